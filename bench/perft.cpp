@@ -1,0 +1,58 @@
+// Speed of the legal-move generator: perft nodes per second on standard positions.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/position/chessboard.h"
+#include "engine/position/perft.h"
+#include "engine/position/search_context.h"
+
+namespace {
+
+// Sets up a root with a context from the board and side fields of a FEN text.
+void SetUp(TChessboard* root, const char* fen, int depth) {
+  int file = 0, rank = 7;
+  const char* c = fen;
+  for (; *c && *c != ' '; ++c) {
+    if (*c == '/') {
+      file = 0;
+      --rank;
+    } else if (*c >= '1' && *c <= '8') {
+      file += *c - '0';
+    } else {
+      root->PutFigure(MakeSquare(file++, rank), FenLetterToFigureCode[static_cast<unsigned char>(*c)]);
+    }
+  }
+  const bool white = std::strncmp(c, " b", 2) != 0;
+  const uint16_t plies = static_cast<uint16_t>(2 * depth + (white ? 1 : 2));
+  root->m_shPliesLeft = root->m_shLinePlies = plies;
+  root->RecountFiguresAndValidate(true);
+}
+
+void RunPerft(benchmark::State& state, const char* fen, int depth) {
+  TChessboard root(true);
+  SetUp(&root, fen, depth);
+  uint64_t nodes = 0;
+  for (auto _ : state) {
+    nodes += Perft(&root, depth);
+  }
+  state.counters["nodes/s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
+  FreeSearchContext(&root);
+}
+
+void BM_PerftInitial(benchmark::State& state) {
+  RunPerft(state, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 4);
+}
+void BM_PerftKiwipete(benchmark::State& state) {
+  RunPerft(state, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 3);
+}
+void BM_PerftEndgame(benchmark::State& state) { RunPerft(state, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 5); }
+
+BENCHMARK(BM_PerftInitial)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PerftKiwipete)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PerftEndgame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

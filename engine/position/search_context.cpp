@@ -1,0 +1,133 @@
+#include "engine/position/search_context.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Defaults of the state before a solve; with bClearRoots also forgets both root pointers.
+void ResetPlainState(TSearchState& state, bool bClearRoots) {
+  auto& p = state.p;
+  if (bClearRoots) {
+    p.m_pOwnerPosition = nullptr;
+    p.m_pLineStartPosition = nullptr;
+  }
+  p.m_shSpareIndex = kNoSpareIndex;
+  ResetSearchArrays(state);
+  p.m_shWorkerNumber = 0;
+  p.m_pMovesLog = nullptr;
+  p.m_bLogging = 1;
+  p.m_HeurParams = THeuristicParams{};
+}
+
+TChessboard* AllocateRecords(int count) {
+  return static_cast<TChessboard*>(std::calloc(static_cast<size_t>(count), sizeof(TChessboard)));
+}
+
+}  // namespace
+
+TSearchState::TSearchState() {
+  std::memset(static_cast<void*>(&p), 0, sizeof(p));
+  m_csLevels = new platform::RecursiveCriticalSection();
+  m_vSeaSnakeItems = new std::vector<TSeaSnakeItem>();
+  p.m_HeurParams = THeuristicParams{};
+  std::memset(p.m_aPresetFE, 0xFE, sizeof(p.m_aPresetFE));
+  p.m_shThreadId = -1;
+  ResetPlainState(*this, true);
+}
+
+TSearchState::~TSearchState() {
+  if (p.m_pMovesLog && p.m_shWorkerNumber == 0) std::fclose(p.m_pMovesLog);
+  p.m_pMovesLog = nullptr;
+  delete m_vSeaSnakeItems;
+  delete m_csLevels;
+}
+
+void ResetSearchArrays(TSearchState& state) {
+  auto& p = state.p;
+  std::memset(p.m_aMoveIndexA, 0xFF, sizeof(p.m_aMoveIndexA));
+  std::memset(p.m_aMoveIndexB, 0xFF, sizeof(p.m_aMoveIndexB));
+  std::memset(p.m_aMoveCount, 0, sizeof(p.m_aMoveCount));
+  for (auto& list : p.m_aMoveList) list = nullptr;
+  p.m_pFirstMoves1 = p.m_pFirstMoves2 = p.m_pFirstMoves3 = nullptr;
+}
+
+void ResetSearchContext(TSearchState& state, bool bKeepRoots) { ResetPlainState(state, !bKeepRoots); }
+
+TSearchContext* NewSearchContext(TChessboard* root) {
+  TSearchContext* context = nullptr;
+  try {
+    context = new TSearchContext();
+  } catch (const std::bad_alloc&) {
+    throw CannotAllocateMemory();
+  }
+  context->m_pPlyStack = AllocateRecords(kPlyStackSize);
+  context->m_pSpareRecords = static_cast<TChessboard*>(std::malloc(kSpareRecords * sizeof(TChessboard)));
+  if (!context->m_pPlyStack || !context->m_pSpareRecords) {
+    std::free(context->m_pPlyStack);
+    std::free(context->m_pSpareRecords);
+    delete context;
+    throw CannotAllocateMemory();
+  }
+  context->m_State.p.m_pLineStartPosition = root;
+  return context;
+}
+
+void CopySearchState(TSearchState& destination, const TSearchState& source) {
+  destination.m_bCollectedMovesFlag = source.m_bCollectedMovesFlag;
+  destination.m_vCollectedMoves = source.m_vCollectedMoves;
+  destination.m_mapLevels = source.m_mapLevels;
+  *destination.m_vSeaSnakeItems = *source.m_vSeaSnakeItems;
+  std::memcpy(static_cast<void*>(&destination.p), &source.p, sizeof(destination.p));
+}
+
+void CopyConstructSearchState(TSearchState& destination, const TSearchState& source) {
+  CopySearchState(destination, source);
+  auto& p = destination.p;
+  auto own = [](std::vector<TChessMove>* list) { return list ? new std::vector<TChessMove>(*list) : nullptr; };
+  p.m_pFirstMoves1 = own(source.p.m_pFirstMoves1);
+  p.m_pFirstMoves2 = own(source.p.m_pFirstMoves2);
+  p.m_pFirstMoves3 = own(source.p.m_pFirstMoves3);
+  for (auto& list : p.m_aMoveList) list = nullptr;
+}
+
+TSearchContext* CloneSearchContext(const TSearchContext* source, TChessboard* newRoot) {
+  TSearchContext* clone = NewSearchContext(newRoot);
+  std::memcpy(static_cast<void*>(clone->m_pPlyStack), source->m_pPlyStack, kPlyStackSize * sizeof(TChessboard));
+  for (int i = 0; i < kPlyStackSize; ++i) clone->m_pPlyStack[i].m_pSearchContext = clone;
+  CopySearchState(clone->m_State, source->m_State);
+  clone->m_State.p.m_pOwnerPosition = newRoot;
+  clone->m_State.p.m_pLineStartPosition = newRoot;
+  return clone;
+}
+
+void FreeSearchContext(TChessboard* position) {
+  TSearchContext* context = position->m_pSearchContext;
+  if (!context) return;
+  std::free(context->m_pPlyStack);
+  std::free(context->m_pSpareRecords);
+  delete context;
+  position->m_pSearchContext = nullptr;
+}
+
+void* FindSearchStateEntry(TSearchState& state, uint16_t plies) {
+  platform::CriticalSectionGuard guard(*state.m_csLevels);
+  auto it = state.m_mapLevels.upper_bound(plies);
+  return it == state.m_mapLevels.end() ? nullptr : it->second;
+}
+
+TChessboard* NextPlyRecord(const TChessboard* position) {
+  TSearchContext* context = position->m_pSearchContext;
+  const uint16_t n = position->m_shPliesLeft;
+  const uint16_t spare = context->m_State.p.m_shSpareIndex;
+  if (spare == kNoSpareIndex || n > spare) return &context->m_pPlyStack[n];
+  return &context->m_pSpareRecords[spare];
+}
+
+TChessboard* CopyToNextPly(TChessboard* position) {
+  TChessboard* next = NextPlyRecord(position);
+  if (next != position) std::memcpy(static_cast<void*>(next), position, sizeof(TChessboard));
+  next->m_pParent = position;
+  return next;
+}
