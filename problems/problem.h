@@ -19,12 +19,12 @@ struct TProblem {
   std::atomic<int32_t> m_nSolveStateThreadId{-1};  // -1: all threads
   std::atomic<uint64_t> m_nSearchNodes{0};
   // Written back into the state and its thread id when a paused node goes on.
-  uint8_t m_cResumeState = 0;
-  int16_t m_shResumeThread = -1;
-  uint16_t m_shPausePlies = 0;     // a paused node with fewer plies left ends with 0
-  uint8_t m_cPostponeMode = 0;     // 0 none, 1 swap the current candidate with the next, 2+ move it to the end
+  std::atomic<uint8_t> m_cResumeState{0};
+  std::atomic<int16_t> m_shResumeThread{-1};
+  std::atomic<uint16_t> m_shPausePlies{0};  // a paused node with fewer plies left ends with 0
+  std::atomic<uint8_t> m_cPostponeMode{0};  // 0 none, 1 swap the current candidate with the next, 2+ move it to the end
   uint16_t m_shRepetitionStartPlies = 3;  // repetitions with earlier positions above it are not counted
-  uint8_t m_bBestDefenceAnalysis = 0;     // 1 while a best-defence analysis runs
+  std::atomic<uint8_t> m_bBestDefenceAnalysis{0};  // 1 while a best-defence analysis runs
 
   TAggregatedTemporaryChessboardRegister* m_pRegister = nullptr;
 };

@@ -104,13 +104,14 @@ struct TMoveList {
 // Move list whose fourth byte is a signed score (lower first, 127 = drop).
 using TScoredMoveList = TMoveList;
 
-// Up to 23 squares with the count in byte 23.
-struct TSquareList {
-  Square m_aSquares[23];
+// Up to N squares with the count in the byte after them.
+template <int N>
+struct TSquareListN {
+  Square m_aSquares[N];
   uint8_t m_nCount = 0;
   void Clear() { m_nCount = 0; }
   bool Append(Square s) {
-    if (m_nCount >= 23) return false;
+    if (m_nCount >= N) return false;
     m_aSquares[m_nCount++] = s;
     return true;
   }
@@ -120,24 +121,9 @@ struct TSquareList {
     return false;
   }
 };
+using TSquareList = TSquareListN<23>;
+using TSquareList64 = TSquareListN<64>;
 static_assert(sizeof(TSquareList) == 24);
-
-// Up to 64 squares with the count in byte 64.
-struct TSquareList64 {
-  Square m_aSquares[64];
-  uint8_t m_nCount = 0;
-  void Clear() { m_nCount = 0; }
-  bool Append(Square s) {
-    if (m_nCount >= 64) return false;
-    m_aSquares[m_nCount++] = s;
-    return true;
-  }
-  bool Contains(Square s) const {
-    for (int i = 0; i < m_nCount; ++i)
-      if (m_aSquares[i] == s) return true;
-    return false;
-  }
-};
 static_assert(sizeof(TSquareList64) == 65);
 
 // Results of the search nodes.

@@ -69,11 +69,6 @@ const std::array<char, 256> FigureCodeToFenLetter = [] {
   return table;
 }();
 
-uint8_t CheckerCode(int count, Square firstAttacker) {
-  if (count == 0) return NO_CHECKER;
-  return count == 1 ? firstAttacker : MULTIPLE_CHECKERS;
-}
-
 TChessboard::TChessboard(bool bWithContext) {
   std::memset(static_cast<void*>(this), 0, sizeof(*this));
   ResetFields();
@@ -254,11 +249,8 @@ bool TChessboard::RecountFiguresAndValidate(bool bResetHeuristics) {
 }
 
 bool TChessboard::UpdateCheckInfo() {
-  Square first = NO_SQUARE;
-  int count = HasWhiteKing() ? ListBlackFiguresAttackingSquare(this, WhiteKingSquare(), &first) : 0;
-  m_cWhiteKingChecker = CheckerCode(count, first);
-  count = HasBlackKing() ? ListWhiteFiguresAttackingSquare(this, BlackKingSquare(), &first) : 0;
-  m_cBlackKingChecker = CheckerCode(count, first);
+  m_cWhiteKingChecker = HasWhiteKing() ? ListBlackFiguresAttackingSquare(this, WhiteKingSquare()) : NO_CHECKER;
+  m_cBlackKingChecker = HasBlackKing() ? ListWhiteFiguresAttackingSquare(this, BlackKingSquare()) : NO_CHECKER;
   if (IsWhiteInCheck() && IsBlackInCheck()) return false;
   SetBlackKingEdgeDistance();
   return true;
@@ -303,13 +295,11 @@ bool TChessboard::MirrorBoardFiles() {
 
 TFigureLift::TFigureLift(TChessboard* position, Square sq)
     : m_pPosition(position), m_sq(sq), m_code(position->m_aBoard[sq]) {
-  if (m_code == 0 || (m_code & KIND_MASK) == KING) return;
-  position->TakeOutFigure(sq);
+  position->TakeOutFigure(sq);  // a king leaves its square but keeps its king fields
 }
 
 TFigureLift::~TFigureLift() {
-  if (m_code == 0 || (m_code & KIND_MASK) == KING) return;
-  m_pPosition->PutFigure(m_sq, m_code);
+  if (m_code != 0) m_pPosition->PutFigure(m_sq, m_code);
 }
 
 namespace {

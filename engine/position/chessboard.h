@@ -149,6 +149,3 @@ class TFigureMoveLift {
 // Follows m_pParent to the record without a parent.
 TChessboard* FindRootPosition(TChessboard* position);
 const TChessboard* FindRootPosition(const TChessboard* position);
-
-// Checker code of a square: 0xFF none, the attacker's square, 64 two or more.
-uint8_t CheckerCode(int count, Square firstAttacker);

@@ -135,6 +135,16 @@ TEST(ChessboardRecord, LiftingFirstKnightReordersList) {
   EXPECT_EQ(board.m_aBoard[Sq("b1")], WHITE_KNIGHT);
 }
 
+TEST(ChessboardRecord, LiftingKingEmptiesSquareOnly) {
+  TChessboard board = BoardFromFen("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+  {
+    TFigureLift lift(&board, Sq("e8"));
+    EXPECT_EQ(board.m_aBoard[Sq("e8")], 0);
+    EXPECT_EQ(board.BlackKingSquare(), Sq("e8"));
+  }
+  EXPECT_EQ(board.m_aBoard[Sq("e8")], BLACK_KING);
+}
+
 TEST(ChessboardRecord, PutThirdRookKeepsFlag) {
   TChessboard board = BoardFromFen("4k3/8/8/8/8/8/8/R3K2R w - - 0 1");
   board.PutFigure(Sq("d4"), WHITE_ROOK);
