@@ -41,14 +41,10 @@ bool IsAdjacent(int file, int rank, int kingFile, int kingRank) {
 
 // Code of the first man on the ray from (file, rank) in direction (df, dr); 0 at the edge.
 FigureCode FirstManOnRay(const TChessboard* p, int file, int rank, int df, int dr, Square* where = nullptr) {
-  for (file += df, rank += dr; IsOnBoard(file, rank); file += df, rank += dr) {
-    const FigureCode code = p->m_aBoard[MakeSquare(file, rank)];
-    if (code != 0) {
-      if (where) *where = MakeSquare(file, rank);
-      return code;
-    }
-  }
-  return 0;
+  const Square sq = FirstManSquareOnLine(p, file, rank, df, dr);
+  if (sq == NO_SQUARE) return 0;
+  if (where) *where = sq;
+  return p->m_aBoard[sq];
 }
 
 constexpr int kDiagonals[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
@@ -226,6 +222,20 @@ void ListPiecesAttacking(const TChessboard* p, int file, int rank, bool hasKnigh
 }
 
 }  // namespace
+
+// ---- line walks ----
+
+Square FirstManSquareOnLine(const TChessboard* p, int file, int rank, int fileStep, int rankStep) {
+  for (file += fileStep, rank += rankStep; IsOnBoard(file, rank); file += fileStep, rank += rankStep)
+    if (p->m_aBoard[MakeSquare(file, rank)] != 0) return MakeSquare(file, rank);
+  return NO_SQUARE;
+}
+
+bool IsLineClearBetween(const TChessboard* p, Square a, Square b) {
+  if (a == b) return true;
+  if (LineBetween(FileOf(a), RankOf(a), FileOf(b), RankOf(b)) == NO_LINE) return false;
+  return OccupiedBetween(p, a, b) == 0;
+}
 
 // ---- attacks on a square ----
 

@@ -32,6 +32,14 @@ bool IsSquareAttackedByBlackExceptKing(const TChessboard* position, int file, in
 // The man on `from` reaches `target` by his own pattern (the colour on target is not read).
 bool DoesPieceOnSquareAttackSquare(const TChessboard* position, Square target, Square from);
 
+// ---- line walks ----
+
+// Square of the first man met from (file, rank), the start not counted, stepping
+// (fileStep, rankStep); NO_SQUARE when the walk leaves the board first.
+Square FirstManSquareOnLine(const TChessboard* position, int file, int rank, int fileStep, int rankStep);
+// No man stands strictly between two squares that share a rank, file or diagonal.
+bool IsLineClearBetween(const TChessboard* position, Square a, Square b);
+
 // ---- pins ----
 
 // The black (white) man on (file, rank), known to share a line with his king,

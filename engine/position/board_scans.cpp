@@ -13,9 +13,10 @@ namespace {
 constexpr uint8_t kMainDiagonalBits[8] = {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
 constexpr int8_t kInnerLine[8] = {1, 1, 2, 3, 4, 5, 6, 6};
 
-// Walk from (file, rank), the square excluded, to the first man; 0 when the ray is empty.
+// Walk from (file, rank), the square excluded, to the first man; 0 when the ray is empty
+// or the start lies off the board.
 FigureCode FirstManOnRay(const FigureCode* board, int file, int rank, int fileStep, int rankStep) {
-  if (fileStep == 0 && rankStep == 0) return 0;
+  if ((fileStep == 0 && rankStep == 0) || !IsOnBoard(file, rank)) return 0;
   for (int f = file + fileStep, r = rank + rankStep; IsOnBoard(f, r); f += fileStep, r += rankStep)
     if (board[MakeSquare(f, r)] != 0) return board[MakeSquare(f, r)];
   return 0;

@@ -9,12 +9,11 @@
 #include "engine/position/reach.h"
 #include "engine/position/search_context.h"
 #include "engine/predicates/en_passant_lines_standin.h"
-#include "engine/presentation/mate_quality_standin.h"
+#include "engine/position/mate_quality.h"
 
 namespace {
 
 constexpr int Sign(int v) { return (v > 0) - (v < 0); }
-constexpr int kKingSteps[8][2] = {{0, -1}, {-1, -1}, {1, -1}, {0, 1}, {-1, 1}, {1, 1}, {-1, 0}, {1, 0}};
 
 // A check from `checker` can be blocked: a diagonal, or a file or rank with a
 // square between.
@@ -199,7 +198,7 @@ int FilterLegalMoves(TChessboard* p, const FilterSide& side, TMoveList& moves) {
 bool HasSafeKingStep(TChessboard* p, bool liftKing) {
   const int kf = p->m_cBlackKingFile, kr = p->m_cBlackKingRank;
   const Square king = MakeSquare(kf, kr);
-  for (const auto& step : kKingSteps) {
+  for (const auto& step : kKingStepOrder) {
     const int f = kf + step[0], r = kr + step[1];
     if (!IsOnBoard(f, r) || IsBlack(p->m_aBoard[MakeSquare(f, r)])) continue;
     if (liftKing) p->m_aBoard[king] = 0;

@@ -176,8 +176,9 @@ void MarkEdgeBreak(TChessboard* position, const TChessMove& move) {
   bool breaks = false;
   if (position->Heur & SH_KEEPKINGONTHEEDGE) breaks = c.m_bEdgeRelaxed ? !IsCorner(kf, kr) : !IsEdge(kf, kr);
   if ((position->Heur & SH_KEEPKINGWITHINEXTEDGE) && EdgeDistance(kf, kr) >= 2) breaks = true;
-  if (!breaks) return;
-  position->m_shHeurState |= HS_KING_LEFT_EDGE_ZONE;
+  if (breaks) position->m_shHeurState |= HS_KING_LEFT_EDGE_ZONE;
+  // A break earlier on the line counts too: the depth follows the latest marked king move.
+  if (!(position->m_shHeurState & HS_KING_LEFT_EDGE_ZONE)) return;
   RecomputeHeurParams(position);
   const int depth = position->m_shPliesLeft - 2 * c.m_shEdgeBreakBase;
   c.m_shEdgeBreakDepth = static_cast<int16_t>(depth > 1 ? depth : 1);

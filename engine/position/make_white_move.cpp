@@ -501,12 +501,23 @@ void UpdateWrongBishopMark(TChessboard* position, const TChessMove& move, const 
     }
 }
 
+// A pawn's diagonal step onto an empty square takes en passant only the black
+// pawn that has just made its double step past `To`. Anything else (the target
+// emptied under the move, as mode 3 does with the first black bishop) is refused
+// rather than taking whatever stands behind the target.
+bool IsEnPassantVictimInPlace(const TChessboard* position, const TChessMove& move) {
+  const Square victim = static_cast<Square>(move.To - 8);
+  const TChessMove& last = position->m_LastMove;
+  return IsBlackPawn(position->m_aBoard[victim]) && last.To == victim && last.From == move.To + 8;
+}
+
 // Steps 1 to 10; false refuses the move.
 bool MakeWhiteMoveCore(TChessboard* position, TChessMove& move, TWhiteMoveRules rules, TWhiteMoveState& s) {
   if (!PassesOneColourMode(position, move, rules)) return false;
   const FigureCode moved = position->m_aBoard[move.From];
   s.enPassant = (moved & KIND_MASK) == PAWN && position->m_aBoard[move.To] == 0 && FileOf(move.From) != FileOf(move.To);
   move.Flag = s.enPassant ? 1 : 0;
+  if (s.enPassant && !IsEnPassantVictimInPlace(position, move)) return false;
   PlaceMovedMan(position, move, s);
   if ((s.moved & KIND_MASK) == KING) {
     if (!MakeWhiteKingMove(position, move, rules)) return false;

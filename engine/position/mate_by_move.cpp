@@ -89,6 +89,7 @@ uint8_t QuietCheckTest(TChessboard* p, int ff, int fr, int tf, int tr, FigureCod
     return 0;
   Square* slots = ListSlotOf(p, man);
   const Square savedSlots[2] = {slots[0], slots[1]};
+  const FigureCode original = p->m_aBoard[from];  // put back as it was, whatever man it is
   p->m_aBoard[from] = 0;
   p->m_aBoard[to] = man;
   if (slots[0] == from)
@@ -100,7 +101,7 @@ uint8_t QuietCheckTest(TChessboard* p, int ff, int fr, int tf, int tr, FigureCod
   p->m_cBlackKingChecker = doubleCheck ? MULTIPLE_CHECKERS : to;
   const bool blackCanMove = HasBlackLegalMove(p) != 0;
   p->m_cBlackKingChecker = NO_CHECKER;
-  p->m_aBoard[from] = man;
+  p->m_aBoard[from] = original;
   p->m_aBoard[to] = 0;
   slots[0] = savedSlots[0];
   slots[1] = savedSlots[1];

@@ -9,11 +9,6 @@ namespace {
 
 constexpr int Sign(int v) { return (v > 0) - (v < 0); }
 
-constexpr int kRookRays[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
-constexpr int kBishopRays[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-constexpr int kKnightJumps[8][2] = {{-1, -2}, {-1, 2}, {-2, -1}, {-2, 1}, {1, -2}, {1, 2}, {2, -1}, {2, 1}};
-constexpr int kKingSteps[8][2] = {{0, -1}, {-1, -1}, {1, -1}, {0, 1}, {-1, 1}, {1, 1}, {-1, 0}, {1, 0}};
-
 int GenerateRays(const TChessboard* p, Square sq, const int (*rays)[2], FigureCode ownColour, TMoveList& moves) {
   const int start = moves.Size();
   for (int i = 0; i < 4; ++i) {
@@ -166,7 +161,7 @@ int GenerateBlackFigureMoves(const TChessboard* p, Square sq, TMoveList& moves) 
 // ---- kings ----
 
 int GenerateWhiteKingMoves(const TChessboard* p, int file, int rank, TMoveList& moves) {
-  int n = GenerateSteps(p, file, rank, kKingSteps, WHITE, moves);
+  int n = GenerateSteps(p, file, rank, kKingStepOrder, WHITE, moves);
   if (file == 4 && rank == 0) {
     const int before = moves.Size();
     GenerateCastling(p, CastlingSide{0, WHITE_ROOK, p->m_cWhiteKingChecker, AttackedByBlack}, moves);
@@ -176,7 +171,7 @@ int GenerateWhiteKingMoves(const TChessboard* p, int file, int rank, TMoveList& 
 }
 
 int GenerateBlackKingMoves(const TChessboard* p, int file, int rank, TMoveList& moves) {
-  int n = GenerateSteps(p, file, rank, kKingSteps, BLACK, moves);
+  int n = GenerateSteps(p, file, rank, kKingStepOrder, BLACK, moves);
   if (file == 4 && rank == 7) {
     const int before = moves.Size();
     GenerateCastling(p, CastlingSide{7, BLACK_ROOK, p->m_cBlackKingChecker, AttackedByWhite}, moves);
@@ -257,27 +252,27 @@ int GenerateWhitePawnMovesNearBlackKing(TChessboard* p, int file, int rank, TMov
 // ---- knights and sliders ----
 
 int GenerateWhiteKnightMoves(const TChessboard* p, int file, int rank, TMoveList& moves) {
-  return GenerateSteps(p, file, rank, kKnightJumps, WHITE, moves);
+  return GenerateSteps(p, file, rank, kKnightJumpOrder, WHITE, moves);
 }
 
 int GenerateBlackKnightMoves(const TChessboard* p, int file, int rank, TMoveList& moves) {
-  return GenerateSteps(p, file, rank, kKnightJumps, BLACK, moves);
+  return GenerateSteps(p, file, rank, kKnightJumpOrder, BLACK, moves);
 }
 
 int GenerateWhiteRookMoves(const TChessboard* p, Square sq, TMoveList& moves) {
-  return GenerateRays(p, sq, kRookRays, WHITE, moves);
+  return GenerateRays(p, sq, kRookRayOrder, WHITE, moves);
 }
 
 int GenerateBlackRookMoves(const TChessboard* p, Square sq, TMoveList& moves) {
-  return GenerateRays(p, sq, kRookRays, BLACK, moves);
+  return GenerateRays(p, sq, kRookRayOrder, BLACK, moves);
 }
 
 int GenerateWhiteBishopMoves(const TChessboard* p, Square sq, TMoveList& moves) {
-  return GenerateRays(p, sq, kBishopRays, WHITE, moves);
+  return GenerateRays(p, sq, kBishopRayOrder, WHITE, moves);
 }
 
 int GenerateBlackBishopMoves(const TChessboard* p, Square sq, TMoveList& moves) {
-  return GenerateRays(p, sq, kBishopRays, BLACK, moves);
+  return GenerateRays(p, sq, kBishopRayOrder, BLACK, moves);
 }
 
 // ---- castling rights and the line ----

@@ -16,6 +16,15 @@
 // Promotion kinds in the order every generator lists them.
 constexpr uint8_t kPromotionOrder[4] = {QUEEN, ROOK, BISHOP, KNIGHT};
 
+// The (file change, rank change) orders of the generators.
+inline constexpr int kKingStepOrder[8][2] = {{0, -1}, {-1, -1}, {1, -1}, {0, 1}, {-1, 1}, {1, 1}, {-1, 0}, {1, 0}};
+inline constexpr int kKnightJumpOrder[8][2] = {{-1, -2}, {-1, 2}, {-2, -1}, {-2, 1},
+                                               {1, -2},  {1, 2},  {2, -1},  {2, 1}};
+// Rook rays toward rank 8, rank 1, file h, file a; bishop rays up-right,
+// up-left, down-right, down-left.
+inline constexpr int kRookRayOrder[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+inline constexpr int kBishopRayOrder[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+
 // Appends one move without touching the slot's fourth byte (checked).
 void AppendGeneratedMove(TMoveList& moves, Square from, Square to, uint8_t promotion = 0);
 // Appends the four promotions from `from` to `to`.

@@ -15,6 +15,23 @@ bool IsBoardRankDigit(char c) { return c >= '1' && c <= '8'; }
 
 int FileOfLetter(char c) { return std::toupper(static_cast<unsigned char>(c)) - 'A'; }
 
+bool NamesPiece(char letter) {
+  try {
+    FigureLetterToPieceCode(letter);
+    return true;
+  } catch (const std::string&) {
+    return false;
+  }
+}
+
+// A trailing letter is the promotion kind. Only in a five-character text that
+// letter may be a misplaced square letter ("e2-4e"): there a letter that names
+// no piece is left for the square-pair check.
+bool EndsWithPromotionLetter(const std::string& text) {
+  if (text.empty() || !IsAsciiLetter(text.back())) return false;
+  return text.size() != 5 || NamesPiece(text.back());
+}
+
 void CopyToBuffer(const std::string& text, char out[kMoveTextSize]) {
   const size_t n = text.size() < kMoveTextSize - 1 ? text.size() : kMoveTextSize - 1;
   std::memcpy(out, text.data(), n);
@@ -95,9 +112,7 @@ void ParseMoveText(TChessMove* move, const std::string& rawText, int bWhite) {
     return;
   }
   move->Promotion = 0;
-  // A promotion letter follows a whole square pair, so a five-character text
-  // ending in a letter ("e2-4e") is a malformed pair, not a promotion.
-  if (text.size() > 5 && IsAsciiLetter(text.back())) {
+  if (EndsWithPromotionLetter(text)) {
     move->Promotion = FigureLetterToPieceCode(text.back());
     text.pop_back();
   }

@@ -236,7 +236,8 @@ FigureCode ExpectedMover(const std::string& text, bool castling, FigureCode colo
   return static_cast<FigureCode>(colour | PAWN);
 }
 
-void MakeOnNextPly(TChessboard* p, TChessMove move, bool white) {
+// The maker writes the move's Flag (1 for en passant) into the returned record.
+void MakeOnNextPly(TChessboard* p, TChessMove& move, bool white) {
   if (p->m_shPliesLeft == 0 || p->m_pSearchContext == nullptr) return;
   TChessboard* next = CopyToNextPly(p);
   const uint8_t made = white ? MakeWhiteMove(next, move) : MakeBlackMove(next, move, 0);
@@ -251,8 +252,10 @@ TChessMove ParseTypedMove(TChessboard* position, TChessMove* out, const std::str
   size_t mark = text.find(':');
   if (mark == std::string::npos) mark = text.find('x');
   if (mark == 0) Throw("Improper move description");
-  const bool castling = !text.empty() && text[0] == '0';
-  if (!castling) {
+  // Only the two castling texts name the king; any other text beginning with
+  // "0" is read as a square pair and must name a pawn.
+  const bool castling = text == "0-0" || text == "0-0-0";
+  if (text.empty() || text[0] != '0') {
     const bool letterBeforeMark = mark != std::string::npos && std::isalpha(static_cast<unsigned char>(text[mark - 1]));
     if (letterBeforeMark || rawText.size() < 5) ThrowShortNotationNotSupported();
   }

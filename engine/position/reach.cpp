@@ -190,7 +190,7 @@ uint8_t FindLegalBlackMoveToSquareWithSquareEmptied(TChessboard* position, int8_
 }
 
 uint8_t CanWhitePawnCaptureOnSquare(TChessboard* position, int8_t file, int8_t rank) {
-  if (rank < 2 || rank > 7 || position->m_nWhitePawns == 0) return 0;
+  if (!IsOnBoard(file, rank) || rank < 2 || position->m_nWhitePawns == 0) return 0;
   const Square target = MakeSquare(file, rank);
   for (int df = -1; df <= 1; df += 2) {
     if (!IsOnBoard(file + df, rank - 1)) continue;

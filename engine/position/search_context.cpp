@@ -121,8 +121,10 @@ TChessboard* NextPlyRecord(const TChessboard* position) {
   TSearchContext* context = position->m_pSearchContext;
   const uint16_t n = position->m_shPliesLeft;
   const uint16_t spare = context->m_State.p.m_shSpareIndex;
-  if (spare == kNoSpareIndex || n > spare) return &context->m_pPlyStack[n];
-  return &context->m_pSpareRecords[spare];
+  if (spare == kNoSpareIndex || n > spare || n >= kSpareRecords) return &context->m_pPlyStack[n];
+  // At or below the spare index each ply count has its own spare record, so a
+  // probe's line keeps its chain of parents.
+  return &context->m_pSpareRecords[n];
 }
 
 TChessboard* CopyToNextPly(TChessboard* position) {

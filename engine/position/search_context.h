@@ -50,7 +50,7 @@ struct TSearchState {
   struct Plain {
     TChessboard* m_pOwnerPosition;
     TChessboard* m_pLineStartPosition;
-    uint16_t m_shSpareIndex;
+    uint16_t m_shSpareIndex;  // below kSpareRecords; moves made with plies at or below it use the spare records
     int16_t m_shThreadId;
     THeuristicParams m_HeurParams;
     uint8_t m_aMoveIndexA[kPlyStackSize];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "engine/position/attacks.h"
 #include "engine/position/make_move.h"
@@ -136,6 +137,15 @@ bool ScoreMovesTowardCorner(TChessboard* position, uint8_t count, TChessMove* mo
 
 // ---- mode 3: one queen, targets fixed ----
 
+// The square of White's only queen: from the piece lists while they are
+// complete, else found on the board (the list entry may be stale then).
+Square WhiteQueenSquare(const TChessboard* position) {
+  if (position->m_bWhitePieceSquaresValid) return position->m_cWhiteQueenSquare;
+  for (int sq = 0; sq < 64; ++sq)
+    if (position->m_aBoard[sq] == WHITE_QUEEN) return static_cast<Square>(sq);
+  return NO_SQUARE;
+}
+
 struct TDriveGeometry {
   int kingFile, kingRank;
   int targetFile, targetRank;
@@ -164,10 +174,10 @@ TDriveGeometry DriveGeometry(TChessboard* position, Square target) {
   g.stepRankOnBoard = unclampedRank >= 0 && unclampedRank < 8;
   g.sFile = std::clamp(unclampedFile, 0, 7);
   g.sRank = std::clamp(unclampedRank, 0, 7);
-  {
-    TFigureLift lift(position, position->m_cWhiteQueenSquare);
-    g.sAttackedWithoutQueen = IsSquareAttackedByWhite(position, g.sFile, g.sRank);
-  }
+  const Square queen = WhiteQueenSquare(position);
+  std::optional<TFigureLift> lift;
+  if (queen < 64) lift.emplace(position, queen);
+  g.sAttackedWithoutQueen = IsSquareAttackedByWhite(position, g.sFile, g.sRank);
   return g;
 }
 

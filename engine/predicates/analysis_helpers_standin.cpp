@@ -11,21 +11,11 @@
 
 namespace {
 
-constexpr int kKingSteps[8][2] = {{0, -1}, {-1, -1}, {1, -1}, {0, 1}, {-1, 1}, {1, 1}, {-1, 0}, {1, 0}};
-constexpr int kKnightJumps[8][2] = {{-1, -2}, {-1, 2}, {-2, -1}, {-2, 1}, {1, -2}, {1, 2}, {2, -1}, {2, 1}};
-constexpr int kBishopRays[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-constexpr int kRookRays[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
 constexpr int kOrthogonalDownUpAH[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
 
 bool IsAdjacent(int f1, int r1, int f2, int r2) {
   const int df = std::abs(f1 - f2), dr = std::abs(r1 - r2);
   return (df | dr) != 0 && df <= 1 && dr <= 1;
-}
-
-Square FirstManOnRay(const TChessboard* position, int file, int rank, int df, int dr) {
-  for (int f = file + df, r = rank + dr; IsOnBoard(f, r); f += df, r += dr)
-    if (position->m_aBoard[MakeSquare(f, r)] != 0) return MakeSquare(f, r);
-  return NO_SQUARE;
 }
 
 // Entries of the White reach list of the square, pinned men dropped; with `withKingAndBatteries`
@@ -104,7 +94,7 @@ void AppendCapture(TMoveList& out, Square from, Square to, uint8_t& n) {
 uint8_t SliderCaptures(const TChessboard* position, Square sq, const int (*rays)[2], TMoveList& out) {
   uint8_t n = 0;
   for (int i = 0; i < 4; ++i) {
-    const Square hit = FirstManOnRay(position, FileOf(sq), RankOf(sq), rays[i][0], rays[i][1]);
+    const Square hit = FirstManSquareOnLine(position, FileOf(sq), RankOf(sq), rays[i][0], rays[i][1]);
     if (hit != NO_SQUARE && IsBlack(position->m_aBoard[hit])) AppendCapture(out, sq, hit, n);
   }
   return n;
@@ -174,12 +164,12 @@ uint8_t ListBlackFiguresCapturingOnSquareWithKingTwin(TChessboard* position, int
   const uint8_t k = KnightSquaresInTableOrder(target, knights);
   for (uint8_t i = 0; i < k; ++i)
     if (position->m_aBoard[knights[i]] == BLACK_KNIGHT) add(knights[i]);
-  for (const auto& ray : kBishopRays) {
-    const Square sq = FirstManOnRay(position, file, rank, ray[0], ray[1]);
+  for (const auto& ray : kBishopRayOrder) {
+    const Square sq = FirstManSquareOnLine(position, file, rank, ray[0], ray[1]);
     if (sq != NO_SQUARE && IsBlackBishopOrQueen(position->m_aBoard[sq])) add(sq);
   }
   for (const auto& ray : kOrthogonalDownUpAH) {
-    const Square sq = FirstManOnRay(position, file, rank, ray[0], ray[1]);
+    const Square sq = FirstManSquareOnLine(position, file, rank, ray[0], ray[1]);
     if (sq != NO_SQUARE && IsBlackRookOrQueen(position->m_aBoard[sq])) add(sq);
   }
   return n;
@@ -187,7 +177,7 @@ uint8_t ListBlackFiguresCapturingOnSquareWithKingTwin(TChessboard* position, int
 
 uint8_t GenerateKingCapturesFromSquare(TChessboard* position, int8_t file, int8_t rank, TMoveList& out) {
   uint8_t n = 0;
-  for (const auto& step : kKingSteps) {
+  for (const auto& step : kKingStepOrder) {
     const int f = file + step[0], r = rank + step[1];
     if (IsOnBoard(f, r) && IsBlack(position->m_aBoard[MakeSquare(f, r)]))
       AppendCapture(out, MakeSquare(file, rank), MakeSquare(f, r), n);
@@ -208,16 +198,16 @@ uint8_t GenerateWhitePawnCaptures(TChessboard* position, int8_t file, int8_t ran
 }
 
 uint8_t GenerateWhiteBishopCaptures(TChessboard* position, Square sq, TMoveList& out) {
-  return SliderCaptures(position, sq, kBishopRays, out);
+  return SliderCaptures(position, sq, kBishopRayOrder, out);
 }
 
 uint8_t GenerateWhiteRookCaptures(TChessboard* position, Square sq, TMoveList& out) {
-  return SliderCaptures(position, sq, kRookRays, out);
+  return SliderCaptures(position, sq, kRookRayOrder, out);
 }
 
 uint8_t GenerateWhiteKnightCaptures(TChessboard* position, int8_t file, int8_t rank, TMoveList& out) {
   uint8_t n = 0;
-  for (const auto& jump : kKnightJumps) {
+  for (const auto& jump : kKnightJumpOrder) {
     const int f = file + jump[0], r = rank + jump[1];
     if (IsOnBoard(f, r) && IsBlack(position->m_aBoard[MakeSquare(f, r)]))
       AppendCapture(out, MakeSquare(file, rank), MakeSquare(f, r), n);

@@ -2,22 +2,16 @@
 
 #include <cstdlib>
 
+#include "engine/position/attacks.h"
+
 namespace {
 
 constexpr int Sign(int v) { return (v > 0) - (v < 0); }
 
-// First man from (file, rank) in direction (df, dr); 0 at the edge.
+// Code of the first man from (file, rank) in direction (df, dr); 0 at the edge.
 FigureCode FirstMan(const TChessboard* p, int file, int rank, int df, int dr) {
-  for (file += df, rank += dr; IsOnBoard(file, rank); file += df, rank += dr)
-    if (p->m_aBoard[MakeSquare(file, rank)] != 0) return p->m_aBoard[MakeSquare(file, rank)];
-  return 0;
-}
-
-bool ClearBetween(const TChessboard* p, int f1, int r1, int f2, int r2) {
-  const int df = Sign(f2 - f1), dr = Sign(r2 - r1);
-  for (int f = f1 + df, r = r1 + dr; f != f2 || r != r2; f += df, r += dr)
-    if (p->m_aBoard[MakeSquare(f, r)] != 0) return false;
-  return true;
+  const Square sq = FirstManSquareOnLine(p, file, rank, df, dr);
+  return sq == NO_SQUARE ? 0 : p->m_aBoard[sq];
 }
 
 // kingRank: the rank of both pawns; masks of the opponent's diagonal and
@@ -26,7 +20,7 @@ uint8_t OpensLine(TChessboard* p, const TChessMove& move, int kf, int kr, int pa
                   FigureCode orthogonalMask) {
   const int cf = FileOf(move.To);
   if (std::abs(cf - kf) == std::abs(pawnRank - kr) && kf != cf) {
-    if (!ClearBetween(p, kf, kr, cf, pawnRank)) return 0;
+    if (!IsLineClearBetween(p, MakeSquare(kf, kr), MakeSquare(cf, pawnRank))) return 0;
     return (FirstMan(p, cf, pawnRank, Sign(cf - kf), Sign(pawnRank - kr)) & diagonalMask) == diagonalMask;
   }
   if (kr != pawnRank) return 0;

@@ -356,7 +356,7 @@ TEST(TypedMove, EnPassantPromotionAndCastling) {
   TChessMove move;
   ParseTypedMove(root.get(), &move, "d7-d5");
   TChessboard* afterStep = NextPlyRecord(root.get());
-  EXPECT_EQ(ParseTypedMove(afterStep, &move, "e5:d6").Flag, 0);
+  EXPECT_EQ(ParseTypedMove(afterStep, &move, "e5:d6").Flag, 1);  // as the maker wrote it
   EXPECT_EQ(NextPlyRecord(afterStep)->m_LastMove.Flag, 1);
   EXPECT_EQ(ThrownText([&] { ParseTypedMove(afterStep, &move, "e5-f6"); }), "Illegal move");
 

@@ -238,6 +238,8 @@ TEST(SearchContext, SpareIndexPlacesRecords) {
   EXPECT_EQ(NextPlyRecord(&root), &context->m_pSpareRecords[2]);
   root.m_shPliesLeft = 3;
   EXPECT_EQ(NextPlyRecord(&root), &context->m_pPlyStack[3]);
+  root.m_shPliesLeft = 1;  // each ply count below the index has its own record
+  EXPECT_EQ(NextPlyRecord(&root), &context->m_pSpareRecords[1]);
   context->m_State.p.m_shSpareIndex = kNoSpareIndex;
   root.m_shPliesLeft = 2;
   EXPECT_EQ(NextPlyRecord(&root), &context->m_pPlyStack[2]);

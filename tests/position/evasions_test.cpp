@@ -252,7 +252,9 @@ void CompareWithOracle(const oracle::Position& pos) {
   }
   if (pos.whiteToMove && !b.IsWhiteInCheck()) ExpectManByManMatchesWholeList(b);
   // In check the per-man generators (pawns answer the check themselves) and the filter agree too.
-  if (pos.whiteToMove && b.IsWhiteInCheck()) EXPECT_EQ(EngineLegalMoves(b, true), Sorted(expected)) << fen;
+  if (pos.whiteToMove && b.IsWhiteInCheck()) {
+    EXPECT_EQ(EngineLegalMoves(b, true), Sorted(expected)) << fen;
+  }
 }
 
 TEST(EvasionsOracleTest, LegalMovesMatchTheReferenceRulesInRandomGames) {

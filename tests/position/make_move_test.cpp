@@ -68,7 +68,9 @@ void ExpectDerivedDataExact(const TChessboard& made) {
             Listed(fresh.m_aWhiteBishopSquares, fresh.m_nWhiteBishops));
   EXPECT_EQ(Listed(made.m_aWhiteKnightSquares, made.m_nWhiteKnights),
             Listed(fresh.m_aWhiteKnightSquares, fresh.m_nWhiteKnights));
-  if (made.m_nWhiteQueens == 1) EXPECT_EQ(made.m_cWhiteQueenSquare, fresh.m_cWhiteQueenSquare);
+  if (made.m_nWhiteQueens == 1) {
+    EXPECT_EQ(made.m_cWhiteQueenSquare, fresh.m_cWhiteQueenSquare);
+  }
 }
 
 struct MoveCase {
@@ -122,7 +124,7 @@ TEST(MakeMove, CheckerFieldsAfterMoves) {
       {"pawn check", "4k3/8/3P4/8/8/8/8/4K3 w", Mv("d6", "d7"), Sq("d7")},
       {"short castling rook checks down the f-file", "5k2/8/8/8/8/8/8/4K2R w", Mv("e1", "g1"), Sq("f1")},
       {"long castling rook checks down the d-file", "3k4/8/8/8/8/8/8/R3K3 w", Mv("e1", "c1"), Sq("d1")},
-      {"rook moving along the king's file keeps no check", "4k3/8/8/8/8/8/4R3/K7 w", Mv("e2", "e3"), Sq("e3")},
+      {"rook moving toward the king on its file: direct check only", "4k3/8/8/8/8/8/4R3/K7 w", Mv("e2", "e3"), Sq("e3")},
       {"discovered rook check on the edge file", "k7/8/8/N7/8/8/8/R3K3 w", Mv("a5", "b7"), Sq("a1")},
       {"promotion to a queen checks along the rank", "4k3/P7/8/8/8/8/8/4K3 w", Mv("a7", "a8", QUEEN), Sq("a8")},
       {"promotion to a knight gives no check", "4k3/P7/8/8/8/8/8/4K3 w", Mv("a7", "a8", KNIGHT), NO_CHECKER},
@@ -318,12 +320,14 @@ TEST(MakeMove, BareBlackKingWithBishops) {
 
 TEST(MakeMove, CaptureRecordsStopAtThree) {
   ContextBoard root = ContextBoardFromFen("k7/8/8/8/8/pppp4/8/R3K3 w", 11);
+  root->m_pSearchContext->m_State.p.m_aBlackCapturedSquares[3] = 0x77;  // the fourth capture leaves it
   TChessboard* line = PlayLine(root.get(), {Mv("a1", "a3"), Mv("a8", "b8"), Mv("a3", "b3"), Mv("b8", "a8"),
                                            Mv("b3", "c3"), Mv("a8", "b8"), Mv("c3", "d3")});
   EXPECT_EQ(line->BlackMenCapturedOnLine(), 3);
   const TSearchState::Plain& p = root->m_pSearchContext->m_State.p;
   EXPECT_EQ(p.m_aBlackCapturedSquares[0], Sq("a3"));
   EXPECT_EQ(p.m_aBlackCapturedSquares[2], Sq("c3"));
+  EXPECT_EQ(p.m_aBlackCapturedSquares[3], 0x77);
   EXPECT_EQ(p.m_aBlackCapturedCodes[1], BLACK_PAWN);
   EXPECT_EQ(line->m_nBlackPawns, 0);
   ExpectDerivedDataExact(*line);

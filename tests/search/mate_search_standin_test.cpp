@@ -32,7 +32,9 @@ TEST(MateSearchStandin, AgreesWithOracle) {
       ContextBoard board = ContextBoardFromFen(c.fen, static_cast<uint16_t>(2 * n - 1));
       const bool expected = oracle::WhiteMatesIn(reference, n);
       EXPECT_EQ(FindMate(board.get()) == RESULT_MATE, expected);
-      if (n == 1) EXPECT_EQ(IsMateInOne(board.get()), expected);
+      if (n == 1) {
+        EXPECT_EQ(IsMateInOne(board.get()), expected);
+      }
     }
   }
 }
