@@ -1,38 +1,18 @@
 // Speed of the legal-move generator: perft nodes per second on standard positions.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <string>
 
+#include "bench/bench_positions.h"
 #include "engine/position/chessboard.h"
 #include "engine/position/perft.h"
 #include "engine/position/search_context.h"
 
 namespace {
 
-// Sets up a root with a context from the board and side fields of a FEN text.
-void SetUp(TChessboard* root, const char* fen, int depth) {
-  int file = 0, rank = 7;
-  const char* c = fen;
-  for (; *c && *c != ' '; ++c) {
-    if (*c == '/') {
-      file = 0;
-      --rank;
-    } else if (*c >= '1' && *c <= '8') {
-      file += *c - '0';
-    } else {
-      root->PutFigure(MakeSquare(file++, rank), FenLetterToFigureCode[static_cast<unsigned char>(*c)]);
-    }
-  }
-  const bool white = std::strncmp(c, " b", 2) != 0;
-  const uint16_t plies = static_cast<uint16_t>(2 * depth + (white ? 1 : 2));
-  root->m_shPliesLeft = root->m_shLinePlies = plies;
-  root->RecountFiguresAndValidate(true);
-}
-
 void RunPerft(benchmark::State& state, const char* fen, int depth) {
   TChessboard root(true);
-  SetUp(&root, fen, depth);
+  SetUpBenchRoot(&root, fen, 2 * depth + 1);
   uint64_t nodes = 0;
   for (auto _ : state) {
     nodes += Perft(&root, depth);

@@ -1,34 +1,269 @@
-// The problem record as far as the position and search code reads it.
-// The collection code extends it with the rest of a problem's data.
+// One problem of a collection: stipulation, start position, solving options,
+// answer, variants, tags, sort indications, description, and the state that
+// a solve shares between all its threads.
+//
+// Texts (description, tags, variant names) are UTF-8.
+//
+// Ownership: the record owns its start position (with the position's own
+// search context), both registers, the variants, tags and sort indications.
+// m_pCurrentPosition, m_pRegister and the callbacks only point.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
-struct TChessboard;
-class TAggregatedTemporaryChessboardRegister;
+#include "engine/position/chessboard.h"
+#include "platform/sync.h"
+#include "problems/board_document.h"
+#include "problems/sort_indications.h"
+#include "problems/variants.h"
+#include "storage/registers/king_route_cache_entry.h"
+#include "storage/registers/temporary_register.h"
+
+// m_nKind.
+constexpr uint8_t PROBLEM_DIRECT_MATE = 1;  // header "%d #%d"
+constexpr uint8_t PROBLEM_SELFMATE = 2;     // header "%d s#%d"
+constexpr uint8_t PROBLEM_PLAYED_LINE = 4;  // header "%d ": no stipulation, a played line
+
+// m_nOptionFlags; the words are those of the ".cp" option line.
+constexpr uint32_t OPT_NOMIRROR = 0x1;                          // "NOMIRROR"
+constexpr uint32_t OPT_ALLSOLUTIONS = 0x2;                      // "ALLSOLUTIONS", "//!default"
+constexpr uint32_t OPT_ANSWER_GIVEN = 0x4;                      // a "SOLUTION", "ANSWER" or "A" section
+constexpr uint32_t OPT_STOPONDUAL = 0x8;                        // "STOPONDUAL"
+constexpr uint32_t OPT_STOPON3SOL = 0x10;                       // "STOPON3SOL"
+constexpr uint32_t OPT_USEMAINVARIANTASSORTINDICATIONS = 0x20;  // "USEMAINVARIANTASSORTINDICATIONS"
+constexpr uint32_t OPT_NOGLOBREG = 0x40;                        // "NOGLOBREG"
+constexpr uint32_t OPT_SAFEMODE = 0x80;                         // "SAFEMODE"
+constexpr uint32_t OPT_MIRRORONLY = 0x100;                      // "MIRRORONLY"
+constexpr uint32_t OPT_EXPECTEDSORTWHITEMOVES = 0x200;          // "EXPECTEDSORTWHITEMOVES", "SWM"
+constexpr uint32_t OPT_EXPECTEDSORTWHITEMOVESONLY = 0x400;      // "EXPECTEDSORTWHITEMOVESONLY" sets 0x600
+constexpr uint32_t OPT_GUICHECKBESTDEFENCE = 0x800;             // "GUICHECKBESTDEFENCE"
+constexpr uint32_t OPT_GUICHECK = 0x1000;                       // "GUICHECK", "GUICHECKBESTDEFENCEANDAUX"
+constexpr uint32_t OPT_REQUIRESSYZYGY = 0x2000;                 // "REQUIRESSYZYGY"
+constexpr uint32_t OPT_ALLSOLUTIONSREQUIRESSYZYGY = 0x4000;     // "ALLSOLUTIONSREQUIRESSYZYGY"
+constexpr uint32_t OPT_STOPON4SOL = 0x8000;                     // "STOPON4SOL"
+constexpr uint32_t OPT_USEPREDEFINEDSETTINGS = 0x10000;         // "USEPREDEFINEDSETTINGS"
+
+// m_nSolveMode.
+constexpr uint8_t SOLVE_MODE_FIRST_SOLUTION = 0x1;
+constexpr uint8_t SOLVE_MODE_ALL_SOLUTIONS = 0x2;
+constexpr uint8_t SOLVE_MODE_MULTITHREADED_ROOT = 0x4;  // m_pStartPosition is a TMultithreadedRootChessboard
+
+constexpr int kRelaxStepSlots = 32;  // m_tRelaxStepTicks
+
+// A vector of moves with a checked append (at most kMaxMoves). With
+// m_bUnique a move already present is not appended again.
+struct TMoveSequence {
+  std::vector<TChessMove> m_vMoves;
+  bool m_bUnique = false;
+
+  // False when the move was already present in a unique sequence; throws
+  // MoveListFull when the sequence holds kMaxMoves moves.
+  bool Append(const TChessMove& move);
+  void Clear() { m_vMoves.clear(); }
+  size_t Size() const { return m_vMoves.size(); }
+  bool Empty() const { return m_vMoves.empty(); }
+  TChessMove& operator[](size_t i) { return m_vMoves[i]; }
+  const TChessMove& operator[](size_t i) const { return m_vMoves[i]; }
+  auto begin() { return m_vMoves.begin(); }
+  auto end() { return m_vMoves.end(); }
+  auto begin() const { return m_vMoves.begin(); }
+  auto end() const { return m_vMoves.end(); }
+};
+
+// Start position of a multithreaded problem: a complete TChessboard followed
+// by the root's own working data.
+struct TMultithreadedRootChessboard : TChessboard {
+  // A blank position with a search context of its own.
+  TMultithreadedRootChessboard(uint16_t threads, uint16_t processors);
+
+  uint16_t m_nProcessors;
+  uint16_t m_nThreads;
+  TMoveSequence m_vRootMoves;
+  uint8_t m_aWork[120] = {};
+  uint64_t m_qwWork = 0;
+  platform::RecursiveCriticalSection m_csRoot{64000};
+  uint32_t m_nWorkerCap = 0;
+};
+
+// Frees an owned position with its search context, as the right record kind.
+struct TPositionDeleter {
+  bool m_bMultithreadedRoot = false;
+  void operator()(TChessboard* position) const;
+};
+using TOwnedPosition = std::unique_ptr<TChessboard, TPositionDeleter>;
+
+// Key-figure data of the Black-defence search, filled from a solved copy.
+struct TKeyFigureRecord {
+  Square m_sqFigure = NO_SQUARE;
+  Square m_sqKeySquare = NO_SQUARE;
+  uint8_t m_bLineMode = 0;
+};
+
+// King routes of the search, keyed by a position key (the search fills it).
+using TKingRouteCache = std::map<uint64_t, TKingRouteCacheEntry>;
+
+// Callbacks of the solving thread.
+using TSolvingProgressCallback = void (*)(const TChessMove* move, const char* moveText, int32_t problemId,
+                                          const char* text);
+using TProblemEventCallback = void (*)(struct TProblem* problem);
 
 struct TProblem {
-  uint8_t m_nKind = 1;  // 1 direct mate, 2 selfmate, 4 position with a played line
-  uint8_t m_bSolvingFromCurrentPosition = 0;  // a solve starts from a position of the played line
+  // Construction reads the machine's physical core count; the second form
+  // takes the count (tests). Throws std::bad_alloc (or CannotAllocateMemory)
+  // and leaves nothing behind.
+  TProblem();
+  explicit TProblem(uint32_t coreCount);
+  // A copy for a separate solve: plain start position with a context of its
+  // own, empty description, variants and map register.
+  TProblem(const TProblem& other);
+  TProblem& operator=(const TProblem&) = delete;
+  ~TProblem();
 
-  // Shared solve state of all threads of one solve (0 run, 1 pause, 2 break, 3 stop),
-  // written only under the spin flag.
+  // ---- stipulation and position ----
+  uint8_t m_nKind = PROBLEM_DIRECT_MATE;
+  int32_t m_nId = 0;
+  uint16_t m_shPlies = 3;  // 2n-1 direct mate in n, 2n+1 selfmate in n, 255 played line
+  TOwnedPosition m_pStartPosition;
+  TChessboard* m_pCurrentPosition = nullptr;  // last position of the played line, else the start position
+  uint8_t m_nRootThreads = 1;
+  uint8_t m_nMultithreadingLevels = 1;
+  uint8_t m_nThreadsPerLevel = 1;
+  uint8_t m_bSolvingWorkFlag = 0;
+  TMoveSequence m_vAnswer;
+  TMoveSequence m_vExpectedSortWhiteMoves;
+  uint8_t m_nMirrorState[2] = {0, 0};  // nonzero while the mirrored position is solved
+  bool m_bRegisterFilesPending = false;
+
+  // ---- per-problem options ----
+  uint32_t m_nOptionFlags = 0;
+  int8_t m_nThreadsOverride = -1;     // "THREADS n"
+  int8_t m_nLevelsOverride = -1;      // "THREADS n^m"
+  int16_t m_shSchedulerLevels = -1;   // "SCHEDULERLEVELS"
+  int16_t m_shLichessLevels = -1;     // "LICHESSLEVELS"
+  int32_t m_nGlobRegMB = -1;          // "GLOBREGMB"
+  bool m_bStopRelaxHeuristicsOnFirstSolution = false;
+  std::string m_sDescription;
+  uint16_t m_shGuiCheckMoves = 1;     // with "GUICHECK" / "GUICHECKBESTDEFENCE"
+  TMoveSequence m_vSolutions;         // first moves found to solve in the current solve
+  std::FILE* m_pLogFile = nullptr;    // closed by destruction
+  std::map<int32_t, std::string> m_mapHeuristicParams;  // SH_ bit -> parameter text or "OFF"
+  std::set<std::string> m_setRequires;
+  std::set<std::string> m_setAllSolutionsRequires;
+  std::atomic<int16_t> m_shPendingActivities{0};  // activities the window waits to drain
+  std::atomic<uint8_t> m_bWatchdogFlag{0};
+  int16_t m_shLFQMDepth = -1;
+  std::atomic<uint32_t> m_nProgressCounter{0};
+  platform::RecursiveCriticalSection m_csProblem;
+  TVariantMap m_mapVariants;
+
+  // ---- shared solve state (values in engine/search/solve_state_standin.h:
+  // 0 run, 1 pause, 2 break, 3 stop). State, its thread id and the resume
+  // pair are written only under m_bSolveStateSpin (SetSolveState and friends).
   std::atomic<uint8_t> m_bSolveStateSpin{0};
   std::atomic<uint8_t> m_nSolveState{0};
   std::atomic<int32_t> m_nSolveStateThreadId{-1};  // -1: all threads
-  std::atomic<uint64_t> m_nSearchNodes{0};
-  // Written back into the state and its thread id when a paused node goes on.
   std::atomic<uint8_t> m_cResumeState{0};
   std::atomic<int16_t> m_shResumeThread{-1};
   std::atomic<uint16_t> m_shPausePlies{0};  // a paused node with fewer plies left ends with 0
-  std::atomic<uint8_t> m_cPostponeMode{0};  // 0 none, 1 swap the current candidate with the next, 2+ move it to the end
+  std::atomic<uint8_t> m_cPostponeMode{0};  // 0 none, 1 swap the candidate with the next, 2+ move it to the end
+  std::atomic<uint64_t> m_nSearchNodes{0};
+  std::atomic<uint64_t> m_nAnalysisNodes{0};
+  uint8_t m_nSolveMode = SOLVE_MODE_FIRST_SOLUTION;
+  int8_t m_nKeyLine = -1;        // SH_KEYLINE parameter
+  int16_t m_shKeyDiagonal = -1;  // SH_KEYDIAGONAL: two squares, one per byte
+
+  // ---- registers ----
+  TChessboardRegister<bool> m_mapRegister;
+  std::unique_ptr<TAggregatedTemporaryChessboardRegister> m_tempRegister;
+  // The temporary register the search uses: m_tempRegister unless pointed elsewhere.
+  TAggregatedTemporaryChessboardRegister* m_pRegister = nullptr;
+
+  int32_t m_nThreadPriority = -1;  // below normal
+
+  // ---- solving settings in effect ----
+  std::atomic<bool> m_bSafeMode{false};
+  uint8_t m_nSchedulerLevels = 5;
+  bool m_bCustomScheduler = true;
+  std::atomic<uint8_t> m_bSolvingFromCurrentPosition{0};
   uint16_t m_shRepetitionStartPlies = 3;  // repetitions with earlier positions above it are not counted
   std::atomic<uint8_t> m_bBestDefenceAnalysis{0};  // 1 while a best-defence analysis runs
+  uint16_t m_shSearchPlies = 3;
+  bool m_bUseMainVariantAsSortIndications = false;
 
-  TAggregatedTemporaryChessboardRegister* m_pRegister = nullptr;
+  // ---- search data shared by the problem's threads ----
+  TKingRouteCache m_kingRouteCache;
+  std::map<Square, TSquareList64> m_mapKeyFigures;
+  std::map<uint32_t, uint8_t> m_mapSettingsMoves;  // White move word (from | to << 8 | promotion << 16)
+  std::set<std::string> m_setTags;
+  std::unique_ptr<std::map<uint32_t, TChessboard>> RecordedRootPositionMap;
+  TSortIndications m_sortIndications;
+  TSortIndications m_sortIndicationsInUse;
+  uint64_t m_tBatchStart = 0;
+  uint64_t m_tPositionSolveStart = 0;
+  std::array<uint64_t, kRelaxStepSlots> m_tRelaxStepTicks{};
+  TSolvingProgressCallback m_pfnProgress = nullptr;
+  TSolvingProgressCallback m_pfnFoundMove = nullptr;
+  TSolvingProgressCallback m_pfnRefutationFound = nullptr;
+  TProblemEventCallback m_pfnStartPositionRebuilt = nullptr;
+  std::map<uint64_t, std::map<std::array<uint8_t, 64>, int64_t>> m_mapNodeCountCache;
+
+  // ---- accessors ----
+  TChessboard* StartPosition() const { return m_pStartPosition.get(); }
+  uint32_t OptionFlags() const { return m_nOptionFlags; }
+  bool HasOption(uint32_t flag) const { return (m_nOptionFlags & flag) != 0; }
+  void SetOption(uint32_t flag, bool on) { m_nOptionFlags = on ? (m_nOptionFlags | flag) : (m_nOptionFlags & ~flag); }
+  bool IsMultithreadedRoot() const { return (m_nSolveMode & SOLVE_MODE_MULTITHREADED_ROOT) != 0; }
+
+  // ---- solve state, each under the spin flag ----
+  void SetSolveState(uint8_t state, int32_t threadId);
+  // Refused (false) while a stop is set.
+  bool TrySetSolveState(uint8_t state, int32_t threadId);
+  // Stored only when not below the current state (an equal state only for
+  // threadId -1 or the same thread).
+  bool TryRaiseSolveState(uint8_t state, int32_t threadId);
+  void SetResumeState(uint8_t state, int16_t threadId);
+  // Run for all threads, counters zero.
+  void ResetSolveState();
+
+  // ---- variants ----
+  const TVariant* GetMainVariant() const;
+  uint16_t MatchMainVariant(const TChessboard* position, const std::vector<TChessMove>* furtherMoves) const;
+
+  // ---- sort indications ----
+  // Empty, or "ExpectedSortWhiteMoves failed: move n" for the first marked
+  // expected move (which is unmarked again).
+  std::string CheckExpectedSortWhiteMoves();
+
+  // ---- board document ----
+  void SwapColours();
+  // |n| < 8: n files toward h (n > 0) or a; 8 / -8: one rank up / down.
+  void ShiftBoard(int8_t n);
+  void Rotate90();
+  uint16_t FindBestMatchingVariant(const TChessboard* position, const std::vector<TChessMove>* furtherMoves,
+                                   const TVariant** out) const;
+  bool IsPlayedLineMainVariant() const;
+  void CollectVariantBranches(const TChessboard* position, TVariantSetsByPosition* divergedAt,
+                              TVariantSetsByPosition* followingAt, TVariantSetsByMove* nextMoves) const;
+
+ private:
+  void BuildContainers();
+  void FinishPositionCommand();
 };
 
-// Keeps the problem's register and sort indications in step with a start
+// Keeps the problem's map register and sort indications in step with a start
 // position whose files were mirrored.
 void OnProblemPositionMirroredFiles(TProblem* problem, TChessboard* position);
+
+// Solves a single-threaded copy of the problem and returns the heuristic word
+// of the copy's start position; fills the key-figure record when given, the
+// word has SH_KEYWHITEFIGURE and the record's figure square is still unset.
+// Any failure gives 0.
+int32_t GetSolvingHeuristicsOfCopy(const TProblem* problem, TKeyFigureRecord* keyFigure);

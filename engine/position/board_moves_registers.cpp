@@ -4,7 +4,7 @@
 #include "engine/position/movegen.h"
 #include "engine/position/evasions.h"
 #include "engine/position/search_context.h"
-#include "storage/registers/register_standin.h"
+#include "storage/registers/board_view_lookups.h"
 
 namespace {
 
@@ -41,9 +41,10 @@ bool IsStateBeyondBoard(const TChessboard* position) {
 }
 
 bool IsConfirmedByRegisters(TChessboard* position, TChessMove move, uint16_t plies) {
+  if (plies <= 2) return false;  // no reply can be shown lost within no plies
   TChessboard* next = CopyToNextPly(position);
   if (MakeWhiteMove(next, move) == 0) return false;
-  return ConfirmBlackRepliesLostByRegisters(next, static_cast<uint16_t>(plies - 2)) == 1;
+  return VerifyRegisteredMateAfterMove(next, static_cast<uint16_t>(plies - 2)) == 1;
 }
 
 }  // namespace

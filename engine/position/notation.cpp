@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "problems/figure_letter_standin.h"
+#include "problems/fen.h"
 
 namespace {
 

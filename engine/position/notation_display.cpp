@@ -13,7 +13,7 @@
 #include "engine/position/notation_letters.h"
 #include "engine/position/reach.h"
 #include "engine/position/search_context.h"
-#include "problems/figure_letter_standin.h"
+#include "problems/fen.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "engine/position/white_moves.h"
+#include "storage/registers/one_colour_mark.h"
 #include "engine/position/register_mate_search.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@
 #include "platform/clock.h"
 #include "problems/problem.h"
 #include "storage/precalc/global_register_standin.h"
-#include "storage/registers/register_standin.h"
+#include "storage/registers/temporary_register.h"
 
 namespace {
 
@@ -68,30 +69,6 @@ bool HasAnyCastlingRight(const TChessboard* position) {
          HasSideCastlingRight(position, 60, BLACK_KING, 56, BLACK_ROOK);
 }
 
-// In one-colour modes 1 and 2 a Black bishop marks the stored board: it stands
-// on the first empty square of every second square from 0 (mode 2) or 1 (mode 1).
-class TOneColourMarker {
- public:
-  explicit TOneColourMarker(TChessboard* position) : m_pPosition(position) {
-    const int mode = position->OneColourMode();
-    if (mode != 1 && mode != 2) return;
-    for (int sq = mode & 1; sq < 64; sq += 2)
-      if (position->m_aBoard[sq] == 0) {
-        m_sq = static_cast<Square>(sq);
-        position->m_aBoard[sq] = BLACK_BISHOP;
-        return;
-      }
-  }
-  ~TOneColourMarker() {
-    if (m_sq != NO_SQUARE) m_pPosition->m_aBoard[m_sq] = 0;
-  }
-  TOneColourMarker(const TOneColourMarker&) = delete;
-  TOneColourMarker& operator=(const TOneColourMarker&) = delete;
-
- private:
-  TChessboard* m_pPosition;
-  Square m_sq = NO_SQUARE;
-};
 
 // ---- register answers of the White node ----
 
@@ -120,7 +97,7 @@ bool TryTemporaryRegister(TChessboard* position, uint8_t* result) {
   if (!IsRegisterKeyUsable(position)) return false;
   uint8_t answer;
   {
-    TOneColourMarker marker(position);
+    TOneColourMark marker(position);
     answer = FindMateInfo(reg, position->m_shPliesLeft, position, position->Heur, position->HeurParams);
   }
   if (answer == REGISTER_NO_ENTRY) return false;
@@ -259,17 +236,15 @@ void StoreSearchResultInRegister(TChessboard* position, uint16_t depth, uint8_t 
   TAggregatedTemporaryChessboardRegister* reg = RegisterOf(position);
   if (reg == nullptr || (result != RESULT_MATE && result != kStoreNoMate)) return;
   if (!AreRegisterStoreConditionsMet(position)) return;
-  TOneColourMarker marker(position);
+  TOneColourMark marker(position);
   if (result == kStoreNoMate) {
-    InsertIntoSubRegister(reg, position->m_shPliesLeft, position, position->Heur, position->HeurParams, 1);
+    InsertIntoSubRegister(reg, position->m_shPliesLeft, position, position->Heur, position->HeurParams);
     return;
   }
   const TSearchState::Plain& state = StateOf(position);
   const int extra = state.m_bMateWithAdditionalMoves ? 2 * state.m_shAdditionalMoves : 0;
   const uint16_t keyDepth = static_cast<uint16_t>(position->m_shPliesLeft + extra);
-  if (reg->ItemCount() >= reg->ItemLimit()) EmptySomeDataWhenRegisterFull(reg->EvictionTarget(), false);
-  if (reg->ItemCount() >= reg->ItemLimit()) return;
-  reg->Insert(keyDepth, position, true);
+  InsertRespectingCapacity(reg, keyDepth, position, true);
 }
 
 uint8_t FindMateWithRegisterStores(TChessboard* position, uint16_t depth, TChessMove* outMove) {

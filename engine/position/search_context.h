@@ -106,6 +106,10 @@ struct TSearchState {
     uint8_t m_bNoRegisterStore;           // blocks temporary-register stores
     uint8_t m_bWhiteFilterPawnFlag;       // set and cleared by the White candidate filter
     uint64_t m_ullLastProgressTick;       // tick count of the last progress report
+    // --- fields of the single-queen recognition (m_uiSingleQueenTargets holds its packed squares) ---
+    uint8_t m_nSingleQueenMode;              // 0 set-up test, 1 lock test, 255 neither recognised the position
+    TSquareList64 m_SingleQueenFixedMen;     // SH_SINGLEQUEENMATE: men that stay in place while the queen mates
+    TSquareList64 m_SingleQueenSparePawns;   // black pawns of that list whose loss does not matter
   } p;
 
   TSearchState();

@@ -41,3 +41,20 @@ void MarkSubregisterUsed(TGlobalRegisterSet* registry, TGlobalRegister* reg, uin
 
 // Plies to mate (2n - 1 for a mate in n), 0 no mate, -1 no entry.
 int16_t IsMateByIndex(TGlobalRegister* reg, const TChessboard* position);
+
+// The register of the position's material, loaded when needed; null when
+// there is none (always, unless a data source is installed).
+TGlobalRegister* GetGlobalRegisterIfLoaded(const TChessboard* position);
+
+// What the material alone says before the data is asked: 0 no result (White
+// has nothing but its king), 255 precalculated data needed (at most five men
+// besides the kings), otherwise 1: a direct mate test decides.
+uint8_t ClassifyMaterialForRegister(const TChessboard* position);
+
+// Stored values for tools and tests while no data is generated: the source
+// answers true with the stored plies to mate (as IsMateByIndex) for a position
+// whose material has a register, false when there is none. While a source is
+// installed the look-ups above hand out one shared register that asks it.
+using TStandinMateSource = bool (*)(const TChessboard* position, int16_t* plies);
+// Installs the source (null: none); returns the previous one.
+TStandinMateSource SetStandinMateSource(TStandinMateSource source);

@@ -8,7 +8,7 @@
 #include "engine/position/search_context.h"
 #include "engine/search/solve_state_standin.h"
 #include "problems/problem.h"
-#include "storage/registers/register_standin.h"
+#include "storage/registers/temporary_register.h"
 #include "tests/position/test_boards.h"
 #include "tests/support/oracle.h"
 
@@ -72,9 +72,9 @@ TEST_F(RegisterMateSearchTest, MateIsStoredAtThePliesLeft) {
   ContextBoard below = Board("6k1/5ppp/8/8/8/8/8/R5K1 w - -", 11, 13);
   TChessMove key = kNoMove;
   ASSERT_EQ(FindMateWithRegisterStores(below.get(), 3, &key), 1);
-  TChessboardRegisterItem item;
-  ASSERT_TRUE(m_Register.Find(below.get(), &item));
-  EXPECT_EQ(item.MovesMate, 11);
+  TChessboardRegisterEntry entry;
+  ASSERT_TRUE(m_Register.FindEntryCopy(below.get(), &entry));
+  EXPECT_EQ(entry.MovesMate, 11);
 }
 
 TEST_F(RegisterMateSearchTest, NoMateStoreKeepsTheHeuristicWords) {
@@ -92,7 +92,7 @@ TEST_F(RegisterMateSearchTest, NothingIsStoredWhileTheSolveIsStopped) {
   m_Problem.m_nSolveState = SOLVE_STOP;
   TChessMove key = kNoMove;
   EXPECT_EQ(FindMateWithRegisterStores(below.get(), 3, &key), 0);  // stops before the first candidate
-  EXPECT_EQ(m_Register.ItemCount(), 0u);
+  EXPECT_EQ(m_Register.GetItemCount(), 0u);
 }
 
 TEST_F(RegisterMateSearchTest, RootFilterLeavesCaptureKnightSet) {

@@ -281,6 +281,30 @@ bool ForcesMate(const Position& pos, int n) {
   return false;
 }
 
+// --- Selfmate search ---------------------------------------------------------
+
+bool ForcesSelfmate(const Position& pos, int n);
+
+// The defender is to move with `repliesLeft` moves of its own to avoid mating.
+// Every reply must either mate or leave the attacker a selfmate in one move less.
+bool DefenderMustMate(const Position& pos, int repliesLeft) {
+  std::vector<Move> replies = LegalMoves(pos);
+  if (replies.empty()) return false;  // the defender is mated or stalemated
+  for (const Move& r : replies) {
+    Position next = Play(pos, r);
+    if (IsCheckmate(next)) continue;
+    if (repliesLeft <= 1 || !ForcesSelfmate(next, repliesLeft - 1)) return false;
+  }
+  return true;
+}
+
+bool ForcesSelfmate(const Position& pos, int n) {
+  if (n <= 0) return false;
+  for (const Move& m : LegalMoves(pos))
+    if (DefenderMustMate(Play(pos, m), n)) return true;
+  return false;
+}
+
 }  // namespace
 
 Position::Position() {
@@ -412,6 +436,16 @@ int MateDistance(const Position& pos, int maxN) {
   for (int n = 1; n <= maxN; ++n)
     if (ForcesMate(pos, n)) return n;
   return 0;
+}
+
+bool ForcesSelfmateIn(const Position& pos, int n) { return ForcesSelfmate(pos, n); }
+
+std::vector<Move> SelfmateKeys(const Position& pos, int n) {
+  std::vector<Move> keys;
+  if (n <= 0) return keys;
+  for (const Move& m : LegalMoves(pos))
+    if (DefenderMustMate(Play(pos, m), n)) keys.push_back(m);
+  return keys;
 }
 
 }  // namespace oracle

@@ -63,4 +63,13 @@ std::vector<Move> MatingKeys(const Position& pos, int n);
 // Smallest n <= maxN with a forced mate in n, or 0 when there is none.
 int MateDistance(const Position& pos, int maxN);
 
+// Selfmate: the side to move forces the other side to give mate in at most n
+// of the other side's moves against every defence. The defender tries not to
+// mate, so it is lost only where every legal reply of it mates; an earlier
+// mate it chooses to give also ends the line. A stalemate, or a mate of the
+// defender, is no selfmate.
+bool ForcesSelfmateIn(const Position& pos, int n);
+// Every first move of the side to move that forces a selfmate in at most n.
+std::vector<Move> SelfmateKeys(const Position& pos, int n);
+
 }  // namespace oracle

@@ -1,0 +1,42 @@
+#include "storage/registers/shell_services_standin.h"
+
+#include <cctype>
+
+#include "engine/position/notation.h"
+
+std::string ToAlphanum5(const std::string& bits) {
+  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuv";
+  std::string text;
+  for (size_t i = 0; i < bits.size(); i += 5) {
+    int value = 0;
+    for (size_t b = 0; b < 5 && i + b < bits.size(); ++b)
+      if (bits[i + b] == '1') value |= 1 << b;
+    text.push_back(kDigits[value]);
+  }
+  return text;
+}
+
+std::string GetCaseSignature(const std::string& text) {
+  std::string bits;
+  for (unsigned char c : text)
+    if (std::isalpha(c)) bits.push_back(std::isupper(c) ? '1' : '0');
+  return ToAlphanum5(bits);
+}
+
+namespace {
+std::string SolvedPositionFileName(const TChessboardId& id, const char* extension) {
+  std::string t = ToAlphanum6(id);
+  return ".\\SolvedProblemsDB\\" + t + "." + GetCaseSignature(t) + extension;
+}
+}  // namespace
+
+std::string GetEntriesFilePath(const TChessboardId& id) { return SolvedPositionFileName(id, ".cspdb"); }
+std::string GetRootResultFilePath(const TChessboardId& id) { return SolvedPositionFileName(id, ".cpdb"); }
+
+std::string FormatMoveLongNotation(const TChessMove& move, const uint8_t board[64]) {
+  if (move.From > 63 || move.To > 63) return "";
+  std::string text = MoveToText(move, board[move.From], board[move.To] != 0);
+  for (char& c : text)
+    if (c == ':') c = 'x';
+  return text;
+}

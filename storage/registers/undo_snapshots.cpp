@@ -1,0 +1,79 @@
+#include "storage/registers/undo_snapshots.h"
+
+#include <algorithm>
+#include <cstring>
+
+TSnapshotStack& UndoStack() {
+  static TSnapshotStack stack;
+  return stack;
+}
+
+TSnapshotStack& RedoStack() {
+  static TSnapshotStack stack;
+  return stack;
+}
+
+int16_t SnapshotDepth(uint16_t plies) {
+  return static_cast<int16_t>((static_cast<int32_t>(plies) + 1) / 2 * 2 - 1);
+}
+
+namespace {
+
+const TProblem* EditableProblemOf(const TChessboard* position) {
+  if (position == nullptr || position->m_pProblem == nullptr) return nullptr;
+  return position->m_pProblem->StartPosition() != nullptr ? position->m_pProblem : nullptr;
+}
+
+TProblemSnapshot& PushSnapshotOf(const TProblem& problem) {
+  TProblemSnapshot& snapshot = UndoStack().emplace_back();
+  snapshot.m_nDepth = SnapshotDepth(problem.m_shPlies);
+  std::memcpy(snapshot.m_Board, problem.StartPosition()->m_aBoard, sizeof(snapshot.m_Board));
+  snapshot.m_mapTags = problem.m_setTags;
+  return snapshot;
+}
+
+bool AreVariantMovesEqual(const TVariantMove& a, const TVariantMove& b) {
+  return IsSameVariantMove(a.move, b.move) && a.text == b.text && a.comment == b.comment;
+}
+
+bool AreVariantsEqual(const TVariant& a, const TVariant& b) {
+  return a.name == b.name && std::equal(a.moves.begin(), a.moves.end(), b.moves.begin(), b.moves.end(),
+                                        AreVariantMovesEqual);
+}
+
+bool IsTopTextOrTagChange(const TSnapshotStack& stack, const TProblem* problem) {
+  if (stack.empty() || problem == nullptr || problem->StartPosition() == nullptr) return false;
+  const TProblemSnapshot& top = stack.back();
+  if (top.m_nDepth / 2 + 1 != (static_cast<int32_t>(problem->m_shPlies) + 1) / 2) return false;
+  if (std::memcmp(top.m_Board, problem->StartPosition()->m_aBoard, sizeof(top.m_Board)) != 0) return false;
+  if (top.m_strText == problem->m_sDescription && !DoMapKeysDiffer(top.m_mapTags, problem->m_setTags)) return false;
+  return AreNamedMapsEqual(top.m_mapVariants, problem->m_mapVariants);
+}
+
+}  // namespace
+
+void PushUndoSnapshotWithText(const TChessboard* position, const std::string& text) {
+  const TProblem* problem = EditableProblemOf(position);
+  if (problem == nullptr) return;
+  TProblemSnapshot& snapshot = PushSnapshotOf(*problem);
+  snapshot.m_strText = text;
+  snapshot.m_mapVariants = problem->m_mapVariants;
+}
+
+void PushUndoSnapshotWithVariants(const TChessboard* position, const TVariantMap& variants) {
+  const TProblem* problem = EditableProblemOf(position);
+  if (problem == nullptr) return;
+  TProblemSnapshot& snapshot = PushSnapshotOf(*problem);
+  snapshot.m_strText = problem->m_sDescription;
+  snapshot.m_mapVariants = variants;
+}
+
+bool IsUndoTopTextOrTagChange(const TProblem* displayed) { return IsTopTextOrTagChange(UndoStack(), displayed); }
+
+bool IsRedoTopTextOrTagChange(const TProblem* displayed) { return IsTopTextOrTagChange(RedoStack(), displayed); }
+
+bool AreNamedMapsEqual(const TVariantMap& a, const TVariantMap& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.first == y.first && AreVariantsEqual(x.second, y.second);
+  });
+}

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "storage/registers/undo_snapshots.h"
+
+namespace {
+
+TVariant Line(const char* name, Square from, Square to) {
+  TVariant v;
+  v.name = name;
+  v.moves.push_back(TVariantMove{TChessMove{from, to, 0, 0}, "x", ""});
+  return v;
+}
+
+class UndoSnapshotsTest : public ::testing::Test {
+ protected:
+  UndoSnapshotsTest() : m_Problem(1) {
+    UndoStack().clear();
+    RedoStack().clear();
+    m_Problem.m_shPlies = 5;
+    m_Problem.StartPosition()->m_aBoard[4] = WHITE_KING;
+    m_Problem.StartPosition()->m_pProblem = &m_Problem;
+    m_Problem.m_sDescription = "old";
+    m_Problem.m_setTags = {"theme"};
+    m_Problem.m_mapVariants["Main variant"] = Line("Main variant", 12, 28);
+  }
+  ~UndoSnapshotsTest() override {
+    UndoStack().clear();
+    RedoStack().clear();
+  }
+  TProblem m_Problem;
+};
+
+TEST_F(UndoSnapshotsTest, EmptyStacksAnswerFalse) {
+  EXPECT_FALSE(IsUndoTopTextOrTagChange(&m_Problem));
+  EXPECT_FALSE(IsRedoTopTextOrTagChange(&m_Problem));
+}
+
+TEST_F(UndoSnapshotsTest, TextChangeIsRecognised) {
+  PushUndoSnapshotWithText(m_Problem.StartPosition(), "new");
+  ASSERT_EQ(UndoStack().size(), 1u);
+  EXPECT_EQ(UndoStack().back().m_nDepth, 5);
+  EXPECT_EQ(UndoStack().back().m_strText, "new");
+  EXPECT_TRUE(IsUndoTopTextOrTagChange(&m_Problem));
+  EXPECT_FALSE(IsRedoTopTextOrTagChange(&m_Problem));
+}
+
+TEST_F(UndoSnapshotsTest, IdenticalSnapshotAnswersFalse) {
+  PushUndoSnapshotWithText(m_Problem.StartPosition(), "old");
+  EXPECT_FALSE(IsUndoTopTextOrTagChange(&m_Problem));
+}
+
+TEST_F(UndoSnapshotsTest, TagChangeCountsVariantChangeDoesNot) {
+  PushUndoSnapshotWithText(m_Problem.StartPosition(), "old");
+  m_Problem.m_setTags.insert("another");
+  EXPECT_TRUE(IsUndoTopTextOrTagChange(&m_Problem));
+  TVariantMap variants;
+  variants["Main variant"] = Line("Main variant", 12, 20);
+  PushUndoSnapshotWithVariants(m_Problem.StartPosition(), variants);
+  m_Problem.m_setTags = {"theme"};
+  EXPECT_EQ(UndoStack().back().m_strText, "old");
+  EXPECT_FALSE(IsUndoTopTextOrTagChange(&m_Problem));  // variants differ
+}
+
+TEST_F(UndoSnapshotsTest, BoardAndMoveCountMustAgree) {
+  PushUndoSnapshotWithText(m_Problem.StartPosition(), "new");
+  m_Problem.m_shPlies = 6;  // made odd it is still three moves
+  EXPECT_TRUE(IsUndoTopTextOrTagChange(&m_Problem));
+  m_Problem.m_shPlies = 7;
+  EXPECT_FALSE(IsUndoTopTextOrTagChange(&m_Problem));
+  m_Problem.m_shPlies = 5;
+  m_Problem.StartPosition()->m_aBoard[5] = WHITE_ROOK;
+  EXPECT_FALSE(IsUndoTopTextOrTagChange(&m_Problem));
+}
+
+TEST_F(UndoSnapshotsTest, PositionWithoutProblemPushesNothing) {
+  TChessboard loose(false);
+  PushUndoSnapshotWithText(&loose, "x");
+  EXPECT_TRUE(UndoStack().empty());
+  EXPECT_FALSE(IsUndoTopTextOrTagChange(nullptr));
+}
+
+TEST(DoMapKeysDifferTest, ComparesKeysOnly) {
+  const std::map<std::string, int> a{{"a", 1}, {"b", 2}};
+  EXPECT_FALSE(DoMapKeysDiffer(a, std::map<std::string, int>{{"a", 5}, {"b", 6}}));
+  EXPECT_TRUE(DoMapKeysDiffer(a, std::map<std::string, int>{{"a", 1}, {"c", 2}}));
+  EXPECT_TRUE(DoMapKeysDiffer(a, std::map<std::string, int>{{"a", 1}}));
+  EXPECT_FALSE(DoMapKeysDiffer(std::set<std::string>{"x"}, std::set<std::string>{"x"}));
+}
+
+}  // namespace
