@@ -43,6 +43,7 @@ void TProblemCollection::Clear() {
   m_sFolder.clear();
   m_tLastWrite = 0;
   m_hChangeNotification = -1;
+  m_setIncompleteLoads.clear();
 }
 
 int32_t TProblemCollection::NextFreeId() const {

@@ -37,11 +37,28 @@ void Trace(const std::string& line) {
   if (TProblemFileTrace trace = g_Trace.load()) trace(line);
 }
 
+// One spelling per file, so that "a/./b.cp" and "a/b.cp" name the same load.
+std::string LoadKey(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path), error);
+  if (error) return path;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
+  return error ? absolute.lexically_normal().string() : canonical.string();
+}
+
 void MarkIncomplete(TProblemCollection& collection, const std::string& path, bool incomplete) {
   if (incomplete)
-    collection.m_setIncompleteLoads.insert(path);
+    collection.m_setIncompleteLoads.insert(LoadKey(path));
   else
-    collection.m_setIncompleteLoads.erase(path);
+    collection.m_setIncompleteLoads.erase(LoadKey(path));
+}
+
+// Option arguments are written back as single lexems, which only ASCII text
+// stays (the lexer takes every other byte as a lexem of its own).
+const std::string& AsciiArgument(const std::string& word, const std::string& lexem) {
+  for (char c : lexem)
+    if (static_cast<unsigned char>(c) >= 0x80) throw std::string("Non-ASCII text after ") + word + ": " + lexem;
+  return lexem;
 }
 
 // The leading decimal digits of a lexem, saturated; 0 when there are none.
@@ -107,7 +124,8 @@ void ReadHeuristicWord(TProblem* problem, TLexCursor& cursor, const std::string&
   if (lexem != "(")
     throw std::string("Unexpected lexem after ") + word + ": " + lexem + " (expected opening bracket or OFF)";
   std::string text;
-  for (std::string part = ArgumentLexem(cursor); part != ")"; part = ArgumentLexem(cursor)) text += part;
+  for (std::string part = ArgumentLexem(cursor); part != ")"; part = ArgumentLexem(cursor))
+    text += AsciiArgument(word, part);
   if (!text.empty()) problem->m_mapHeuristicParams[bit] += DecodeFileText(text, utf8);
 }
 
@@ -160,9 +178,9 @@ void ApplyOption(TProblem* problem, TLexCursor& cursor, const std::string& word,
     problem->m_nOptionFlags |= OPT_GUICHECK;
     ReadGuiCheckCount(problem, cursor, word);
   } else if (word == "ONLYIFAVAIL" || word == "REQUIRES") {
-    problem->m_setRequires.insert(DecodeFileText(ArgumentLexem(cursor), utf8));
+    problem->m_setRequires.insert(AsciiArgument(word, ArgumentLexem(cursor)));
   } else if (word == "ALLSOLUTIONSREQUIRES") {
-    problem->m_setAllSolutionsRequires.insert(DecodeFileText(ArgumentLexem(cursor), utf8));
+    problem->m_setAllSolutionsRequires.insert(AsciiArgument(word, ArgumentLexem(cursor)));
   } else if (word == "STOPRELAXHEURISTICSONFIRSTSOLUTION") {
     problem->m_bStopRelaxHeuristicsOnFirstSolution = true;
   } else if (word == "LICHESSLEVELS") {
@@ -322,7 +340,7 @@ bool NamesExistingFile(const std::string& path) {
 void SetProblemFileTrace(TProblemFileTrace trace) { g_Trace.store(trace); }
 
 bool IsLoadIncomplete(const TProblemCollection& collection, const std::string& path) {
-  return collection.m_setIncompleteLoads.count(path) != 0;
+  return collection.m_setIncompleteLoads.count(LoadKey(path)) != 0;
 }
 
 void SplitBySpaces(const std::string& text, std::vector<std::string>& words) {

@@ -16,6 +16,7 @@
 #include "problems/cp_reader.h"
 #include "problems/fen.h"
 #include "problems/options_standin.h"
+#include "problems/problem_body.h"
 #include "problems/problem.h"
 #include "problems/sort_indications.h"
 #include "problems/variants.h"
@@ -95,12 +96,21 @@ void AppendFurtherOptions(std::string& out, const TProblem& problem) {
   AppendHeuristicWords(out, problem);
 }
 
+// A mate problem whose body played a line: reading the line set its plies to
+// 255, the stipulation stays in the search plies. Its header and line
+// section are written so that both come back.
+bool IsMateWithPlayedLine(const TProblem& problem) {
+  return (problem.m_nKind == PROBLEM_DIRECT_MATE || problem.m_nKind == PROBLEM_SELFMATE) &&
+         problem.m_shPlies == kMaxPlayedLinePlies && problem.m_shSearchPlies != problem.m_shPlies;
+}
+
 std::string HeaderLine(const TProblem& problem) {
   std::string out = std::to_string(problem.m_nId);
+  const int plies = IsMateWithPlayedLine(problem) ? problem.m_shSearchPlies : problem.m_shPlies;
   if (problem.m_nKind == PROBLEM_DIRECT_MATE)
-    out += " #" + std::to_string((problem.m_shPlies + 1) / 2);
+    out += " #" + std::to_string((plies + 1) / 2);
   else if (problem.m_nKind == PROBLEM_SELFMATE)
-    out += " s#" + std::to_string(problem.m_shPlies / 2);
+    out += " s#" + std::to_string(plies / 2);
   else
     out += " ";
   for (const TWordFlag& entry : kLeadingFlagWords)
@@ -126,11 +136,20 @@ TVariant FileSafeVariant(const TVariant& variant) {
   return safe;
 }
 
+// Main-variant names are written in English unless a problem carries the
+// main variant under more than one language's name: those keep their own.
+int8_t VariantNameMode(const TVariantMap& variants) {
+  const auto mainNames = std::count_if(variants.begin(), variants.end(),
+                                       [](const auto& entry) { return IsMainVariantName(entry.first); });
+  return mainNames > 1 ? 0 : 1;
+}
+
 std::string VariantsSection(const TProblem& problem, bool withComments) {
   if (problem.m_mapVariants.empty()) return std::string();
+  const int8_t nameMode = VariantNameMode(problem.m_mapVariants);
   std::string out = "//!VARIANTS\n";
   for (const auto& [name, variant] : problem.m_mapVariants)
-    out += "//!" + FileSafeVariant(variant).ToText(withComments, 1, false) + "\n";
+    out += "//!" + FileSafeVariant(variant).ToText(withComments, nameMode, false) + "\n";
   return out + "//!ENDVARIANTS\n";
 }
 
@@ -150,6 +169,26 @@ std::string DescriptionLines(const std::string& description) {
     if (lf == std::string::npos) return out;
     start = lf + 1;
   }
+}
+
+// The list of the "//@SortIndications: " line. A promotion to a pawn, shown
+// as a blank elsewhere, is written "P" so that it reads back.
+std::string SortIndicationsLineText(const TSortIndications& set) {
+  std::string out;
+  for (const auto& [number, list] : set.patterns) {
+    for (const SortIndication& indication : list) {
+      if (!out.empty()) out += "; ";
+      if ((indication.promotion & KIND_MASK) != PAWN) {
+        out += SortIndicationToText(indication);
+        continue;
+      }
+      SortIndication withoutPromotion = indication;
+      withoutPromotion.promotion = 0;
+      withoutPromotion.checks = 0;
+      out += SortIndicationToText(withoutPromotion) + "P" + std::string(std::min<int>(indication.checks, 2), '+');
+    }
+  }
+  return out;
 }
 
 std::string MenList(const TChessboard* position, FigureCode colour) {
@@ -175,15 +214,21 @@ std::string PositionLines(const TChessboard* position) {
   return "\tWhite:" + MenList(position, WHITE) + "\n\tBlack:" + MenList(position, BLACK) + "\n";
 }
 
+std::string SquareText(Square square) {
+  return {static_cast<char>('a' + FileOf(square)), static_cast<char>('1' + RankOf(square))};
+}
+
 // Answer and expected items: the man on the from square of the start position.
 std::string ItemText(const TChessMove& move, const TChessboard* start) {
-  FigureCode mover = move.From < 64 ? start->m_aBoard[move.From] : 0;
-  // A king's two-file step is written as castling only from its home square.
-  const bool twoFiles = move.From < 64 && move.To < 64 && std::abs(FileOf(move.From) - FileOf(move.To)) == 2;
-  const bool realCastling = (move.From == 4 || move.From == 60) && twoFiles && RankOf(move.To) == RankOf(move.From);
-  if ((mover & KIND_MASK) == KING && twoFiles && !realCastling) mover = 0;
+  if (move.From > 63 || move.To > 63) return std::string();
+  // The reader reads "0-0" and "0-0-0" as White's castling only.
+  if (move.From == move.To) return SquareText(move.From) + "-" + SquareText(move.To);
+  FigureCode mover = start->m_aBoard[move.From];
+  const bool twoFiles = std::abs(FileOf(move.From) - FileOf(move.To)) > 1;
+  const bool whiteCastling = move.From == 4 && (move.To == 2 || move.To == 6);
+  if ((mover & KIND_MASK) == KING && twoFiles && !whiteCastling) mover = 0;
   if (mover == 0) mover = WHITE_PAWN;  // no letter for an empty square
-  const bool capture = move.To < 64 && start->m_aBoard[move.To] != 0;
+  const bool capture = start->m_aBoard[move.To] != 0;
   std::string text = MoveToText(move, mover, capture);
   if (move.PromotionKind() == PAWN && !text.empty()) text.back() = 'P';
   return text;
@@ -229,8 +274,9 @@ bool IsInitialGameArray(const TChessboard* position) {
 // "MovesFromPosition:" from the position given before it.
 std::string PlayedLineText(const TProblem& problem) {
   const std::vector<const TChessboard*> line = PlayedLine(problem);
-  if (line.empty()) return std::string();
-  std::string out = IsInitialGameArray(problem.StartPosition()) ? "   Moves:    " : "   MovesFromPosition:    ";
+  if (line.empty() && !IsMateWithPlayedLine(problem)) return std::string();
+  const bool fromInitialArray = !line.empty() && IsInitialGameArray(problem.StartPosition());
+  std::string out = fromInitialArray ? "   Moves:    " : "   MovesFromPosition:    ";
   for (const TChessboard* position : line) out += " " + PlayedMoveText(position);
   return out + "\n";
 }
@@ -323,7 +369,7 @@ std::string TagsToText(const TProblem& problem) {
 std::string ProblemToFileText(const TProblem& problem, bool variantComments) {
   std::string out = "\n" + HeaderLine(problem) + TagsToText(problem) + VariantsSection(problem, variantComments);
   if (!problem.m_sortIndications.Empty())
-    out += "//@SortIndications: " + SortIndicationsToText(problem.m_sortIndications) + "\n";
+    out += "//@SortIndications: " + SortIndicationsLineText(problem.m_sortIndications) + "\n";
   return out + BodyText(problem);
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/heuristics/heuristic_flags.h"
 #include "engine/position/search_context.h"
+#include "engine/search/solve_position.h"
 #include "engine/search/solving_control_standin.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
@@ -132,7 +133,7 @@ TProblem::TProblem(const TProblem& other)
       m_bBestDefenceAnalysis(other.m_bBestDefenceAnalysis.load()),
       m_shSearchPlies(other.m_shSearchPlies),
       m_bUseMainVariantAsSortIndications(other.m_bUseMainVariantAsSortIndications),
-      m_kingRouteCache(other.m_kingRouteCache),
+      m_kingRouteCache(CopyKingRouteCache(other.m_kingRouteCache)),
       m_mapKeyFigures(other.m_mapKeyFigures),
       m_mapSettingsMoves(other.m_mapSettingsMoves),
       m_setTags(other.m_setTags),
@@ -232,7 +233,7 @@ int32_t GetSolvingHeuristicsOfCopy(const TProblem* problem, TKeyFigureRecord* ke
     TProblem copy(*problem);
     TChessboard* start = copy.StartPosition();
     PrepareStartPosition(start, start->m_shPliesLeft);
-    SolvePosition(start, start->m_shPliesLeft);
+    SolvePosition(start, start->m_shPliesLeft, nullptr, false, false, false, false, false, 1);
     const uint32_t word = start->Heur;
     if (keyFigure != nullptr && (word & SH_KEYWHITEFIGURE) != 0 && keyFigure->m_sqFigure == NO_SQUARE) {
       const TSearchState& state = start->m_pSearchContext->m_State;

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -100,6 +102,38 @@ struct TPositionDeleter {
 };
 using TOwnedPosition = std::unique_ptr<TChessboard, TPositionDeleter>;
 
+// First moves already proved to mate in the running solve: appended by the
+// solving threads, read by every search node at its progress points.
+class TSolvedFirstMoves {
+ public:
+  void Add(const TChessMove& move) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (!ContainsLocked(move)) m_vMoves.push_back(move);
+  }
+  // Same from, to and promotion kind.
+  bool Contains(const TChessMove& move) const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return ContainsLocked(move);
+  }
+  bool Empty() const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_vMoves.empty();
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_vMoves.clear();
+  }
+
+ private:
+  bool ContainsLocked(const TChessMove& move) const {
+    for (const TChessMove& m : m_vMoves)
+      if (m.From == move.From && m.To == move.To && m.PromotionKind() == move.PromotionKind()) return true;
+    return false;
+  }
+  mutable std::mutex m_mutex;
+  std::vector<TChessMove> m_vMoves;
+};
+
 // Key-figure data of the Black-defence search, filled from a solved copy.
 struct TKeyFigureRecord {
   Square m_sqFigure = NO_SQUARE;
@@ -107,8 +141,9 @@ struct TKeyFigureRecord {
   uint8_t m_bLineMode = 0;
 };
 
-// King routes of the search, keyed by a position key (the search fills it).
-using TKingRouteCache = std::map<uint64_t, TKingRouteCacheEntry>;
+// King routes of the search, keyed by the reduced board (the search fills it).
+// A published entry is never changed: it is replaced by a new one.
+using TKingRouteCache = std::map<TKingRouteKey, std::shared_ptr<const TKingRouteCacheEntry>>;
 
 // Callbacks of the solving thread.
 using TSolvingProgressCallback = void (*)(const TChessMove* move, const char* moveText, int32_t problemId,
@@ -214,6 +249,26 @@ struct TProblem {
   TSolvingProgressCallback m_pfnRefutationFound = nullptr;
   TProblemEventCallback m_pfnStartPositionRebuilt = nullptr;
   std::map<uint64_t, std::map<std::array<uint8_t, 64>, int64_t>> m_mapNodeCountCache;
+  // ---- the solve of a position and the best-defence analysis ----
+  std::array<int64_t, 300> m_aAnalysisNodesAtEntry{};      // per White depth (plies / 2)
+  std::array<int64_t, 300> m_aAnalysisNodesAtCandidate{};
+  uint8_t m_bFirstSolutionOnly = 1;          // the best-defence analysis looks for the first solution only
+  uint32_t m_uRequiredHeuristics = 0;        // Heur bits a solve must keep
+  uint64_t m_nExpectedPasses = 1;            // divisor of the progress percentage
+  uint8_t m_nFirstMoveCount = 0;
+  uint8_t m_bThreadsChangeRequested = 0;     // a solve asked once for another thread count
+  uint8_t m_bStopRelaxing = 0;               // set by the first solution with the stop-relaxing option
+  // ---- settings and shared flags of the search nodes ----
+  bool m_bThoroughMode = false;                  // the negation of QuickMode
+  std::atomic<uint8_t> m_bNoMoreSchedulers{0};   // raised by the White candidate filter
+  uint8_t m_nStartBlackQueens = 0;               // Black queens of the start position
+  TSolvedFirstMoves m_SolvedFirstMoves;          // first moves proved to mate in this solve
+  // ---- the search nodes and the first-move workers ----
+  uint8_t m_bDefenceSearch = 0;              // a Black-defence search runs on this problem
+  std::mutex m_mtxNodeCountCache;            // guards m_mapNodeCountCache
+  // Use counts of the heuristic sets tried, keyed by Heur << 32 | HeurParams.
+  std::map<uint64_t, uint32_t> m_mapHeuristicSetUses;
+  std::mutex m_mtxHeuristicSetUses;
 
   // ---- accessors ----
   TChessboard* StartPosition() const { return m_pStartPosition.get(); }

@@ -19,9 +19,13 @@ struct TThemeEntry {
   const std::wstring& Text(int language) const;
 };
 
-// Builds the catalogue from its literals, in catalogue order.
+// Builds the catalogue from its literals, in catalogue order. The Ukrainian
+// texts are empty.
 std::vector<TThemeEntry> InitThemeCatalogue();
-// The program's catalogue, built once on first use and only read afterwards.
+// Gives every entry with an empty Ukrainian text the English one.
+void FillEmptyThemeTexts(std::vector<TThemeEntry>& catalogue);
+// The program's catalogue, built and filled once on first use and only read
+// afterwards.
 const std::vector<TThemeEntry>& ThemeCatalogue();
 
 // Name of theme `index` in the current interface language.

@@ -64,3 +64,7 @@ void ClearKeyWhiteFigureAndFindForcedMate(TChessboard* position) {
   position->Heur &= ~(SH_KEYWHITEFIGURE | SH_FINDFORCEDMATE);
   position->HeurParams = ComputeHeurParams(position);
 }
+
+uint8_t TryRelaxSpecialHeuristics(TChessboard*) { return 0; }
+void TryFallbackToSavedHeuristics(TChessboard*) {}
+void SwapEdgeHeuristicForAssertSurrounded(TChessboard*) {}

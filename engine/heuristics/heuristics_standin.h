@@ -26,3 +26,14 @@ void CollectPieceSquareLists(const TChessboard* position, TSquareList64* whiteMe
 
 // Clears SH_KEYWHITEFIGURE and SH_FINDFORCEDMATE and recomputes HeurParams.
 void ClearKeyWhiteFigureAndFindForcedMate(TChessboard* position);
+
+// ---- relaxation of the heuristics between passes (the solve of a position) ----
+// One relaxation step on the position's Heur; 0 when nothing was relaxed (bit
+// 7 of a nonzero result: the step adds a pass). Relaxes nothing.
+uint8_t TryRelaxSpecialHeuristics(TChessboard* position);
+// Falls back to the heuristics saved in the context when the current ones
+// cannot apply. Changes nothing.
+void TryFallbackToSavedHeuristics(TChessboard* position);
+// Exchanges SH_KEEPKINGONTHEEDGE for SH_ASSERTBLACKKINGSURROUNDED before the
+// forced-mate root. Changes nothing.
+void SwapEdgeHeuristicForAssertSurrounded(TChessboard* position);

@@ -9,7 +9,7 @@
 #include "engine/position/replies.h"
 #include "engine/position/search_context.h"
 #include "engine/predicates/position_helpers_standin.h"
-#include "engine/search/mate_search_standin.h"
+#include "engine/search/mate_in_one.h"
 
 namespace {
 

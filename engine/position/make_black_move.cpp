@@ -11,7 +11,8 @@
 #include "engine/position/make_move_internal.h"
 #include "engine/position/piece_lists.h"
 #include "engine/predicates/make_move_predicates_standin.h"
-#include "engine/search/mate_search_standin.h"
+#include "engine/search/mate_in_one.h"
+#include "engine/search/short_searches.h"
 
 using namespace make_move_detail;
 

@@ -8,6 +8,7 @@
 #include "engine/position/make_move.h"
 #include "engine/position/movegen.h"
 #include "engine/position/search_context.h"
+#include "engine/search/mate_in_one.h"
 
 uint8_t MakeWhiteMoveLight(TChessboard* record, TChessMove& move) {
   return MakeWhiteMoveWithRules(record, move, TWhiteMoveRules::Light);
@@ -156,22 +157,5 @@ uint8_t IsMateAfterKnightCheckStoringMove(TChessboard* position, int8_t ff, int8
   return QuietCheckTest(position, ff, fr, tf, tr, WHITE_KNIGHT, true);
 }
 
-// Every White move is tried by the copy test: evasions when White is in
-// check, else each man's moves in square order. The first mate is stored.
-uint8_t IsMateInOneStoringMove(TChessboard* position) {
-  TMoveList moves;
-  if (position->IsWhiteInCheck()) {
-    GenerateWhiteKingMovesAndCheckEvasions(position, moves);
-    for (const TChessMove& m : moves)
-      if (CopyTest(position, m.From, m.To, m.Promotion, true)) return 1;
-    return 0;
-  }
-  for (int sq = 0; sq < 64; ++sq) {
-    if (!IsWhite(position->m_aBoard[sq])) continue;
-    moves.Clear();
-    GenerateWhiteFigureMoves(position, static_cast<Square>(sq), moves);
-    for (const TChessMove& m : moves)
-      if (CopyTest(position, m.From, m.To, m.Promotion, true)) return 1;
-  }
-  return 0;
-}
+// The mate-in-one scan itself, with the storing tests.
+uint8_t IsMateInOneStoringMove(TChessboard* position) { return ScanMateInOne<true>(position); }

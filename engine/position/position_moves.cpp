@@ -12,7 +12,8 @@
 #include "engine/position/movegen.h"
 #include "engine/position/piece_lists.h"
 #include "engine/position/search_context.h"
-#include "engine/search/mate_search_standin.h"
+#include "engine/search/mate_in_one.h"
+#include "engine/search/short_searches.h"
 
 namespace {
 

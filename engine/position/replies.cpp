@@ -10,7 +10,7 @@
 #include "engine/position/reach.h"
 #include "engine/position/search_context.h"
 #include "engine/predicates/position_helpers_standin.h"
-#include "engine/search/mate_search_standin.h"
+#include "engine/search/mate_in_one.h"
 
 void BuildBlackReplies(TChessboard* position, TMoveList* replies) {
   replies->Clear();

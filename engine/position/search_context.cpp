@@ -19,6 +19,9 @@ void ResetPlainState(TSearchState& state, bool bClearRoots) {
   p.m_pMovesLog = nullptr;
   p.m_bLogging = 1;
   p.m_HeurParams = THeuristicParams{};
+  p.m_cQueenProbeMark = -1;
+  ResetSearchNodeFields(state);
+  ResetSeaSnakeFields(state);
 }
 
 TChessboard* AllocateRecords(int count) {
@@ -51,6 +54,38 @@ void ResetSearchArrays(TSearchState& state) {
   std::memset(p.m_aMoveCount, 0, sizeof(p.m_aMoveCount));
   for (auto& list : p.m_aMoveList) list = nullptr;
   p.m_pFirstMoves1 = p.m_pFirstMoves2 = p.m_pFirstMoves3 = nullptr;
+}
+
+void ResetSearchNodeFields(TSearchState& state) {
+  auto& p = state.p;
+  p.m_ZugzwangTriangleMove = TChessMove{};
+  p.m_bPromotionRefuted = 0;
+  p.m_bRaisedStop = 0;
+  p.m_bySchedulerHold = 0;
+  p.m_byStopRequests = 0;
+  p.m_bySchedulerSuppression = 0;
+  p.m_byUseHandedMoves = 0;
+  p.m_nHandedMoves = 0;
+  p.m_pHandedMoves = nullptr;
+  p.m_nWorkerCount = 1;
+  p.m_nWhiteFilterNesting = 0;
+  p.m_bBlackFilterRunning = 0;
+  p.m_byEdgeProbeDepth = 0;
+  p.m_shProbeDepthMarker = -1;
+  p.m_iDoubtfulReason = 0;
+  std::memset(p.m_aSingleQueenSlots, 0xFF, sizeof(p.m_aSingleQueenSlots));
+  p.m_nSingleQueenSlot = 0;
+  p.m_bSingleQueenSlotsDone = 0;
+  p.m_cKeySquare = -1;
+}
+
+void ResetSeaSnakeFields(TSearchState& state) {
+  auto& p = state.p;
+  p.m_SeaSnake = TSeaSnakeParams{};
+  p.m_cKingRouteKind = 0;
+  p.m_SeaSnakeStopSquares.Clear();
+  p.m_SeaSnakeIgnoredSquares.Clear();
+  p.m_uOutMove = 0;
 }
 
 void ResetSearchContext(TSearchState& state, bool bKeepRoots) { ResetPlainState(state, !bKeepRoots); }

@@ -37,7 +37,31 @@ struct THeuristicParams {
   Square m_sqTriangle = 0xFF;  // zugzwang-triangle square
 };
 
+// Settings of the sea-snake walk (SH_SEASNAKE): the two pendulum squares of
+// the swinging black man, the White king's approach square and the
+// turn-back square found by the route builders.
+struct TSeaSnakeParams {
+  Square m_sqPendulum2 = NO_SQUARE;
+  Square m_sqPendulum1 = NO_SQUARE;  // "(approachable)"
+  Square m_sqApproach = NO_SQUARE;
+  Square m_sqTurnBack = NO_SQUARE;
+  FigureCode m_cPendulumFigure = 0;
+  uint8_t m_bAnalysed = 0;    // set by the sea-snake analysis
+  uint8_t m_bCandidates = 0;  // m_Candidates names the pendulum figure's possible squares
+  TSquareList m_Candidates{};
+};
+
 // Everything a search thread keeps besides its ply stack.
+// The zugzwang-triangle record of the late-search queen probe (74 bytes).
+struct TZugzwangTriangleRecord {
+  Square m_aSquares[7];         // byte 3: the queen's square, byte 0: its reflection beyond (0xFF none)
+  uint8_t m_nPlies;             // plies of the pattern
+  uint8_t m_aBoard[64];         // board compared by the triangle-pattern test
+  uint8_t m_bRootSearchRunning; // nonzero while the probe runs the root-move search
+  uint8_t m_bPatternValid;
+};
+static_assert(sizeof(TZugzwangTriangleRecord) == 74);
+
 struct TSearchState {
   // Members handled one by one by the copy.
   std::vector<TChessMove> m_vCollectedMoves;
@@ -110,6 +134,64 @@ struct TSearchState {
     uint8_t m_nSingleQueenMode;              // 0 set-up test, 1 lock test, 255 neither recognised the position
     TSquareList64 m_SingleQueenFixedMen;     // SH_SINGLEQUEENMATE: men that stay in place while the queen mates
     TSquareList64 m_SingleQueenSparePawns;   // black pawns of that list whose loss does not matter
+    // --- fields of the quicker-mate and queen probes ---
+    int16_t m_shQuickerMateSavedMoves;    // full moves between the probed depth and the outermost probe's plies
+    uint16_t m_shProbeStartLinePlies;     // plies left of the position the outermost probe started on
+    TChessboard* m_pQuickerMateProbeRoot; // that position
+    uint8_t m_nCutEvalNesting;            // nesting of the heuristic cut evaluation (no late queen probe inside)
+    uint8_t m_nIterativeDeepeningLevel;   // nesting of the plain iterative deepening (no probe inside)
+    uint16_t m_shRootEvalQuickerMateLimit;  // depth limit the root-move evaluators set for the probes
+    uint8_t m_aBlockadeCounts[4];         // black queens, rooks, bishops, knights outside the blockade
+    TZugzwangTriangleRecord m_ZugzwangRecord;
+    int8_t m_cQueenProbeMark;             // square marked by the queen probe, negative none
+    uint16_t m_shQueenProbeMarkPlies;
+    TChessMove m_FoundRootMove;           // mating move left by the root-move search
+    uint32_t m_uSavedHeur;                // Heur saved by the solve of a position
+    TChessMove m_FirstMove;               // first move of the line under search
+    // --- fields of the search nodes (defaults set by ResetSearchNodeFields) ---
+    TChessMove m_ZugzwangTriangleMove;     // mating move found under SH_ZUGZWANGTRIANGLES
+    uint8_t m_bPromotionRefuted;           // the mate answered Black's promotion on its square
+    uint8_t m_bRaisedStop;                 // this thread raised a stop for its own first move
+    uint8_t m_bySchedulerHold;             // 0 run, 1 held, 2 stop; other threads write it: std::atomic_ref
+    uint8_t m_byStopRequests;              // pending stop requests; std::atomic_ref
+    uint8_t m_bySchedulerSuppression;      // no scheduler while set
+    uint8_t m_byUseHandedMoves;            // 2: the next node entered searches the handed list
+    uint8_t m_nHandedMoves;
+    TChessMove* m_pHandedMoves;
+    TChessMove m_LastFirstMove;            // the first move last made by a worker
+    uint8_t m_nWorkerCount;                // threads per level / first-move workers
+    uint8_t m_nWhiteFilterNesting;         // raised while ApplySpecialHeuristicsToWhiteMoves runs
+    uint8_t m_bBlackFilterRunning;         // set while a Black-reply filter runs
+    uint8_t m_byEdgeProbeDepth;            // raised while an edge probe runs
+    int16_t m_shProbeDepthMarker;          // -1 none
+    uint8_t m_bDontLetKingMove;            // "Don't let bl.king move (unless immed.mate)"
+    uint8_t m_bRunFFMCycleTwice;           // "run the whole FFM cycle twice ..."
+    uint8_t m_bInitialEdgeHeuristicsPass;
+    uint8_t m_byVerifyHeuristics;          // 255, 0 or 1
+    uint8_t m_bLetRelaxHeuristics;         // "Let relax heuristics"
+    uint8_t m_bFinalPass;                  // "Let program run pass 2 (without heuristics)"
+    int32_t m_iDoubtfulReason;             // SH_ bit, 0/-1 temporary register, -32..-2 internal codes
+    uint8_t m_nRootBlockedSquares;         // blocked squares recorded at the root (SH_DONTLETFIGUREUNBLOCK)
+    Square m_aRootBlockedSquares[8];
+    uint8_t m_bZugzwangTrianglesOn;        // the zugzwang-triangle record (m_ZugzwangRecord) is enabled
+    uint8_t m_aSingleQueenSlots[4];        // 0xFF empty
+    uint8_t m_nSingleQueenSlot;
+    uint8_t m_bSingleQueenSlotsDone;
+    // --- fields of FindMate and the Black-reply node (helper-node) ---
+    uint8_t m_bStrictEdge;                 // STRICT form of SH_KEEPKINGONTHEEDGE
+    uint8_t m_bAlmostStrictEdge;           // ALMOST_STRICT form of SH_KEEPKINGONTHEEDGE
+    uint8_t m_bEdgeProbePatterns;          // enables the edge-step patterns of the nodes
+    uint8_t m_nStrictEdgeRetries;          // nesting of the strict-edge retries
+    uint8_t m_bForcedMateHeuristicOn;      // disables the SH_ASSERTBLACKKINGSURROUNDED cut under SH_FINDFORCEDMATE
+    uint8_t m_bDLFUActive;                 // switch of the SH_DONTLETFIGUREUNBLOCK cut
+    uint8_t m_bDLFUFirstTry;               // replies deep in long lines first searched with SH_DONTLETFIGUREUNBLOCK
+    int8_t m_cKeySquare;                   // queen square of the queen-against-rook pattern; negative none
+    // --- fields of the sea-snake king routes (defaults set by ResetSeaSnakeFields) ---
+    TSeaSnakeParams m_SeaSnake;
+    int8_t m_cKingRouteKind;                // 0, 1, 2+: C, B, A variants of the route builders
+    TSquareList m_SeaSnakeStopSquares;      // a black reply from one of them ends the reply tests
+    TSquareList64 m_SeaSnakeIgnoredSquares; // black men the sea-snake routines leave aside
+    uint32_t m_uOutMove;                    // move word written by IsContinuousCheckAcceptable
   } p;
 
   TSearchState();
@@ -133,6 +215,10 @@ void FreeSearchContext(TChessboard* position);
 void CopySearchState(TSearchState& destination, const TSearchState& source);
 void CopyConstructSearchState(TSearchState& destination, const TSearchState& source);
 void ResetSearchArrays(TSearchState& state);
+// Defaults of the search-node fields: marks 0, probe marker -1, slots 0xFF, one worker.
+void ResetSearchNodeFields(TSearchState& state);
+// Defaults of the sea-snake fields: squares unset, lists empty, route kind 0.
+void ResetSeaSnakeFields(TSearchState& state);
 // Resets the state before a solve; without bKeepRoots both root pointers are cleared too.
 void ResetSearchContext(TSearchState& state, bool bKeepRoots);
 void* FindSearchStateEntry(TSearchState& state, uint16_t plies);

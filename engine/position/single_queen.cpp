@@ -11,7 +11,7 @@
 #include "engine/position/replies.h"
 #include "engine/position/search_context.h"
 #include "engine/predicates/single_queen_white_standin.h"
-#include "engine/search/mate_search_standin.h"
+#include "engine/search/mate_in_one.h"
 #include "problems/problem.h"
 
 namespace {

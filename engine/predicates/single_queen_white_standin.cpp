@@ -6,7 +6,7 @@
 #include "engine/position/movegen.h"
 #include "engine/position/search_context.h"
 #include "engine/position/single_queen.h"
-#include "engine/search/mate_search_standin.h"
+#include "engine/search/mate_in_one.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "engine/search/solving_control_standin.h"
 
-#include "engine/search/mate_search_standin.h"
 #include "problems/problem.h"
 
 void PrepareStartPosition(TChessboard* position, uint16_t plies) {
@@ -11,10 +10,4 @@ void PrepareStartPosition(TChessboard* position, uint16_t plies) {
   const bool sideNotToMoveInCheck = position->IsWhiteToMove() ? position->IsBlackInCheck() : position->IsWhiteInCheck();
   if (sideNotToMoveInCheck) throw ChessException("The side not to move is in check.");
   if (position->m_pProblem != nullptr) position->m_pProblem->ResetSolveState();
-}
-
-TSearchResult SolvePosition(TChessboard* position, uint16_t plies) {
-  position->m_shPliesLeft = plies;
-  if (!position->IsWhiteToMove()) return RESULT_NO_MATE;
-  return FindMate(position);
 }

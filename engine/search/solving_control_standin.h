@@ -1,6 +1,7 @@
-// The parts of solving control that a problem copy's solve needs: preparing a
-// start position and a plain single-threaded solve of it. Solving control
-// proper (passes, heuristics choice, threads) replaces this file.
+// The part of solving control that a problem copy's solve needs before the
+// single-thread solve (engine/search/solve_position.h): preparing its start
+// position. Solving control proper (heuristics choice, threads) replaces this
+// file.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,3 @@
 // resets the problem's shared counters. Throws ChessException for an invalid
 // position or when the side not to move is in check.
 void PrepareStartPosition(TChessboard* position, uint16_t plies);
-
-// Solves the position with the plain mate search; its Heur word is left as
-// the solve had it. 1 mate within the plies, 0 none.
-TSearchResult SolvePosition(TChessboard* position, uint16_t plies);

@@ -6,7 +6,7 @@
 #include "engine/position/replies.h"
 #include "engine/position/search_context.h"
 #include "engine/position/white_moves.h"
-#include "engine/search/mate_search_standin.h"
+#include "engine/search/mate_in_one.h"
 #include "problems/problem.h"
 #include "storage/precalc/global_register_standin.h"
 
@@ -36,13 +36,13 @@ bool IsEnPassantOpen(const TChessboard* position) {
 }
 
 // Castling rights still intact on one side: 2 for the a-file rook, 1 for the h-file rook.
-int IntactCastlingRights(const TChessboard* position, Square king, Square rookA, Square rookH) {
+// Only a rook of the side counts: another man on a corner holds no right.
+int IntactCastlingRights(const TChessboard* position, Square king, Square rookA, Square rookH, FigureCode rookCode) {
   const TChessboard* root = CastlingRootPosition(position);
   if (root->m_aBoard[king] != position->m_aBoard[king] || DidLineMoveEndOn(position, king)) return 0;
   int rights = 0;
   for (const auto& [rook, weight] : {std::pair{rookA, 2}, std::pair{rookH, 1}})
-    if (position->m_aBoard[rook] != 0 && root->m_aBoard[rook] == position->m_aBoard[rook] &&
-        !DidLineMoveEndOn(position, rook))
+    if (position->m_aBoard[rook] == rookCode && root->m_aBoard[rook] == rookCode && !DidLineMoveEndOn(position, rook))
       rights += weight;
   return rights;
 }
@@ -53,7 +53,7 @@ bool IsCastlingStateHidden(const TChessboard* position, Square king, FigureCode 
   if (position->m_aBoard[king] != kingCode) return false;
   const int implied = 2 * (position->m_aBoard[rookA] == rookCode) + (position->m_aBoard[rookH] == rookCode);
   if (implied == 0) return false;
-  return IntactCastlingRights(position, king, rookA, rookH) != implied;
+  return IntactCastlingRights(position, king, rookA, rookH, rookCode) != implied;
 }
 
 

@@ -19,3 +19,8 @@ TKingRouteCacheEntry& TKingRouteCacheEntry::operator=(const TKingRouteCacheEntry
   m_mapRouteSquares = other.m_mapRouteSquares;
   return *this;
 }
+
+platform::RecursiveCriticalSection& KingRouteCacheSection() {
+  static platform::RecursiveCriticalSection section(4000);
+  return section;
+}

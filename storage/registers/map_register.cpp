@@ -103,7 +103,8 @@ std::string IncoherenceText(bool defence) {
 }
 
 // Shows one message per run of failing saves of the register.
-void ReportSaveFailure(TMapRegister& reg, bool failed) {
+// The caller holds no lock: the message waits for the user.
+void ReportSaveFailure(TMapRegister& reg, const std::string& path, bool failed) {
   static std::atomic<const TMapRegister*> lastReported{nullptr};
   if (!failed) {
     const TMapRegister* self = &reg;
@@ -111,7 +112,7 @@ void ReportSaveFailure(TMapRegister& reg, bool failed) {
     return;
   }
   if (lastReported.exchange(&reg) == &reg) return;
-  ShowUserMessage(TPromptKind::Error, "Error", "Cannot write the solved-positions file " + reg.m_strEntriesPath);
+  ShowUserMessage(TPromptKind::Error, "Error", "Cannot write the solved-positions file " + path);
 }
 
 // The common body of Insert (White to move) and InsertDefence (Black to move).
@@ -152,7 +153,14 @@ void InsertMapResult(TMapRegister& reg, bool defence, uint16_t n, const uint8_t 
     }
     return;
   }
-  if (bSave && !reg.m_bTemporary && !reg.m_strEntriesPath.empty()) ReportSaveFailure(reg, !reg.SaveEntries());
+  if (!bSave || reg.m_bTemporary || reg.m_strEntriesPath.empty()) return;
+  // Saved under the exclusive hold, so that saves of this register never
+  // overlap; reported after it, since the message waits for the window
+  // thread, which needs the lock to paint.
+  const bool saved = reg.SaveEntries();
+  const std::string path = reg.m_strEntriesPath;
+  hold.Release();
+  ReportSaveFailure(reg, path, !saved);
 }
 
 void WriteU16(uint8_t* p, uint16_t v) {
@@ -211,8 +219,11 @@ void TChessboardRegister<bool>::SetRootPosition(const TChessboard* position, TPr
   {
     CExclusiveSpinHold hold(m_Lock);
     if (std::memcmp(position->m_aBoard, m_RootBoard, 64) == 0) return;
+    // Built first: a board the identifier cannot name leaves the old root in place.
+    TChessboardId id;
+    BuildChessboardId(&id, position->m_aBoard);
     std::memcpy(m_RootBoard, position->m_aBoard, 64);
-    BuildChessboardId(&m_RootId, position->m_aBoard);
+    m_RootId = id;
     ClearMapPart();
   }
   if (m_bTemporary) return;
@@ -224,8 +235,12 @@ void TChessboardRegister<bool>::SetRootPosition(const TChessboard* position, TPr
 }
 
 void TChessboardRegister<bool>::LoadFilesOfRoot() {
-  m_strEntriesPath = GetEntriesFilePath(m_RootId);
-  m_strRootResultPath = GetRootResultFilePath(m_RootId);
+  {
+    // Solving threads read the paths when they save.
+    CExclusiveSpinHold hold(m_Lock);
+    m_strEntriesPath = GetEntriesFilePath(m_RootId);
+    m_strRootResultPath = GetRootResultFilePath(m_RootId);
+  }
   LoadEntries();
   LoadRootResult();
 }
@@ -246,9 +261,9 @@ bool TChessboardRegister<bool>::LoadEntries() {
     CExclusiveSpinHold hold(m_Lock);
     ClearMapPart();
   }
-  TFile file = OpenForReading(m_strEntriesPath);
+  TFile file = OpenForReading(EntriesPath());
   if (!file) return false;
-  m_bRemoveRedundant = 0;
+  SetRemoveRedundant(0);
   bool intact = true;
   uint8_t record[kEntryRecordSize];
   for (size_t records = 0;; ++records) {
@@ -263,13 +278,29 @@ bool TChessboardRegister<bool>::LoadEntries() {
     }
     if (!LoadEntryRecord(*this, record)) intact = false;
   }
-  m_bRemoveRedundant = 1;
+  SetRemoveRedundant(1);
   return intact;
 }
 
-bool TChessboardRegister<bool>::SaveEntries() {
-  if (m_bTemporary || m_strEntriesPath.empty()) return false;
+std::string TChessboardRegister<bool>::EntriesPath() const {
   CSharedSpinHold hold(m_Lock);
+  return m_strEntriesPath;
+}
+
+std::string TChessboardRegister<bool>::RootResultPath() const {
+  CSharedSpinHold hold(m_Lock);
+  return m_strRootResultPath;
+}
+
+void TChessboardRegister<bool>::SetRemoveRedundant(uint8_t value) {
+  CExclusiveSpinHold hold(m_Lock);
+  m_bRemoveRedundant = value;
+}
+
+bool TChessboardRegister<bool>::SaveEntries() {
+  if (m_bTemporary) return false;
+  CSharedSpinHold hold(m_Lock);
+  if (m_strEntriesPath.empty()) return false;
   TSafeFileWriter writer(platform::ToLocalPath(m_strEntriesPath));
   size_t records = 0;
   bool complete = true;
@@ -291,7 +322,7 @@ bool TChessboardRegister<bool>::SaveEntries() {
 
 bool TChessboardRegister<bool>::LoadRootResult() {
   if (m_bTemporary) return false;
-  TFile file = OpenForReading(m_strRootResultPath);
+  TFile file = OpenForReading(RootResultPath());
   if (!file) return false;
   TRootResult result;
   if (std::fread(&result, 1, kRootResultSize, file.get()) != kRootResultSize) return false;
@@ -322,8 +353,9 @@ bool TChessboardRegister<bool>::LoadRootResult() {
 }
 
 bool TChessboardRegister<bool>::SaveRootResult() {
-  if (m_bTemporary || m_strRootResultPath.empty()) return false;
+  if (m_bTemporary) return false;
   CSharedSpinHold hold(m_Lock);
+  if (m_strRootResultPath.empty()) return false;
   TRootResult head = m_RootResult;
   bool withLine = head.m_bLineValid == 1;
   if (withLine) head.m_nLineMoves = int32_t(m_vRootLine.size());
@@ -345,12 +377,14 @@ uint8_t FindMateInChessboardRegister(TChessboardRegister<bool>* reg, uint16_t n,
 }
 
 uint8_t IsRootLineKnownForMoves(const TChessboardRegister<bool>* reg, int16_t n) {
+  CSharedSpinHold hold(reg->m_Lock);
   const TRootResult& r = reg->m_RootResult;
   if (n < 0) return r.m_bLineValid;
   return r.m_bLineValid != 0 && n == r.m_shDepth;
 }
 
 uint8_t IsRootResultKnownForMoves(const TChessboardRegister<bool>* reg, int16_t n) {
+  CSharedSpinHold hold(reg->m_Lock);
   const TRootResult& r = reg->m_RootResult;
   if (n < 0) return r.m_bFirstMoveValid;
   if (r.m_bFirstMoveValid == 0) return 0;

@@ -108,6 +108,12 @@ class TChessboardRegister<bool> {
   // The ".cpdb" file: the root result and its mating line.
   bool LoadRootResult();
   bool SaveRootResult();
+  // The file names, read under the lock (the window thread sets them while
+  // solving threads save).
+  std::string EntriesPath() const;
+  std::string RootResultPath() const;
+  // Sets m_bRemoveRedundant under the lock (a load turns it off meanwhile).
+  void SetRemoveRedundant(uint8_t value);
 
   std::map<uint16_t, TBoardMap> m_mapEntries;  // guarded by m_Lock
   uint8_t m_RootBoard[64] = {};
@@ -121,7 +127,7 @@ class TChessboardRegister<bool> {
   std::string m_strEntriesPath;
   std::string m_strRootResultPath;
   std::atomic<uint32_t> m_nItems{0};
-  CReadWriteSpinLock m_Lock;  // the register-base lock
+  mutable CReadWriteSpinLock m_Lock;  // the register-base lock; also guards the root fields and paths
   std::atomic<uint64_t> m_qwMemoryBudget{0};
   std::atomic<uint64_t> m_qwUsableMemory{0};
   std::atomic<uint32_t> m_nMaxItems{0};  // entry capacity of the whole register; 0 disables insertion

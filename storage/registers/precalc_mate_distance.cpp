@@ -7,7 +7,7 @@
 #include "engine/position/replies.h"
 #include "engine/position/search_context.h"
 #include "engine/position/white_moves.h"
-#include "engine/search/mate_search_standin.h"
+#include "engine/search/mate_in_one.h"
 #include "engine/search/user_prompt.h"
 #include "problems/fen.h"
 

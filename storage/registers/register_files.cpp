@@ -386,7 +386,7 @@ bool SavePlain(TAggregatedTemporaryChessboardRegister* reg, TSafeFileWriter& wri
 // False when the buffer could not be had (the caller then saves plain).
 bool SaveCompressed(TAggregatedTemporaryChessboardRegister* reg, TSafeFileWriter& writer, uint64_t megabytes,
                     int D, TRegisterSaveOutcome& outcome) {
-  uint64_t size = megabytes >= kCompressedSaveBufferCap / (5 * kMiB) ? kCompressedSaveBufferCap : megabytes * 5 * kMiB;
+  uint64_t size = megabytes > kCompressedSaveBufferCap / (5 * kMiB) ? kCompressedSaveBufferCap : megabytes * 5 * kMiB;
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size_t(std::max<uint64_t>(size, 1))]);
   if (!buffer) return false;
   outcome.everything = SaveTemporaryRegisterToBuffer(reg, buffer.get(), size, outcome.bytes, D, &outcome.failingDepth);

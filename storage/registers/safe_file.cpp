@@ -1,5 +1,6 @@
 #include "storage/registers/safe_file.h"
 
+#include <atomic>
 #include <system_error>
 
 #include <unistd.h>
@@ -9,8 +10,11 @@ namespace fs = std::filesystem;
 TSafeFileWriter::TSafeFileWriter(fs::path target) : m_Target(std::move(target)) {
   std::error_code ec;
   if (m_Target.has_parent_path()) fs::create_directories(m_Target.parent_path(), ec);
+  // Unique per writer: two writers of one target (two problems with the same
+  // start position) never share their unfinished file.
+  static std::atomic<uint64_t> s_nWriters{0};
   m_Temporary = m_Target;
-  m_Temporary += ".part" + std::to_string(::getpid());
+  m_Temporary += ".part" + std::to_string(::getpid()) + "_" + std::to_string(s_nWriters.fetch_add(1));
   m_pFile = std::fopen(m_Temporary.c_str(), "wb");
   m_bFailed = m_pFile == nullptr;
 }

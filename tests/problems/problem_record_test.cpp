@@ -224,8 +224,10 @@ TEST(ProblemRecord, SolvingHeuristicsOfACopy) {
   start->m_pSearchContext->m_State.p.m_HeurParams.m_sqKeySquare = 56;
   TKeyFigureRecord record;
   EXPECT_EQ(GetSolvingHeuristicsOfCopy(&problem, &record), static_cast<int32_t>(start->Heur));
-  EXPECT_EQ(record.m_sqFigure, 0);
-  EXPECT_EQ(record.m_sqKeySquare, 56);
+  // The solve resets the copy's heuristic parameters at its root; with no
+  // heuristics model to choose a key figure the record stays unset.
+  EXPECT_EQ(record.m_sqFigure, NO_SQUARE);
+  EXPECT_EQ(record.m_sqKeySquare, NO_SQUARE);
   EXPECT_EQ(start->m_pProblem, &problem);  // the original is untouched
 
   TProblem empty(1);  // no kings: the copy's solve fails, the answer is 0

@@ -33,10 +33,10 @@ TEST(ThemeCatalogue, TranslatesTagsByFirstMatchingEntry) {
       {L"stalemate avoidance", kPolish, L"unikanie pata"},
       {L"zagrożenie patem", kEnglish, L"stalemate avoidance"},
       {L"zagrożenie patem", kPolish, std::nullopt},  // already Polish
-      {L"wąż morski", kUkrainian, L"морський змій"},
-      {L"морський змій", kEnglish, L"sea snake"},
+      {L"wąż morski", kUkrainian, L"sea snake"},  // Ukrainian shows the English names
+      {L"sea snake", kUkrainian, std::nullopt},
       {L"Plachutta", kEnglish, std::nullopt},  // the same text in both languages
-      {L"Plachutta", kUkrainian, L"Плахутта"},
+      {L"Plachutta", kUkrainian, std::nullopt},
       {L"my own tag", kPolish, std::nullopt},
       {L"", kPolish, std::nullopt},
   };
@@ -52,7 +52,7 @@ TEST(ThemeCatalogue, NamesFollowTheInterfaceLanguage) {
   LanguageId = kPolish;
   EXPECT_STREQ(ThemeName(8), L"wahadło");
   LanguageId = kUkrainian;
-  EXPECT_STREQ(ThemeName(8), L"маятник");
+  EXPECT_STREQ(ThemeName(8), L"pendulum");
   LanguageId = kEnglish;
   EXPECT_STREQ(ThemeName(8), L"pendulum");
   EXPECT_STREQ(ThemeName(kThemeCount), L"");

@@ -1,0 +1,64 @@
+// The heuristic predicates, candidate sources and bounds of other subsystems
+// (the position predicates, the heuristics model, the quicker-mate service of
+// the reply level) as far as FindMate, the Black-reply node and the cut tests
+// call them. Each answers so that the nodes stay correct without heuristics:
+// no candidate is dropped, no cut is made, no mate is claimed that the plain
+// search has not proved. Their own subsystems replace them.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/position/chessboard.h"
+// The real flight tests, zugzwang-triangle moves and breakthrough test.
+#include "engine/predicates/flight_predicates_standin.h"
+#include "engine/search/first_move_cuts.h"
+#include "engine/search/pre_search.h"
+
+struct TProblem;
+
+// ---- FindMate ----
+bool IsBlackKingEdgeStepAllowed(TChessboard* position);                // false
+TSearchResult RetrySearchWithKingZoneMarks(TChessboard* position);     // 0: nothing proved
+TSearchResult RetrySearchWithKingZoneMarksWithMovesLog(TChessboard* position);
+bool AreWhiteKnightsCloseToBlackKing(TChessboard* position);           // false
+bool IsMateForEveryBishopSquare(TChessboard* position);                // false
+bool IsMateForEveryBishopSquareWithMovesLog(TChessboard* position);    // false
+// SH_SEASNAKE: every White move, nothing decided.
+int AnalyseSeaSnake(TChessboard* position, TMoveList& moves, uint8_t* decided);
+int FilterMovesAgainstMovesMap(TChessboard* position, TMoveList& moves);       // list unchanged
+int CollectStoredMovesForPosition(TChessboard* position, TMoveList& moves);    // none
+bool FindWhitePinnerTowardKeySquare(TChessboard* position);                    // none found
+int TryWhiteChecksAgainstReplies(TChessboard* position, TMoveList& moves);     // every White move
+int RateAndSortWhiteMoves(TChessboard* position, TMoveList& moves);            // list unchanged
+bool MatchesZugzwangTrianglePattern(const TChessboard* position);              // false
+void MoveZugzwangTrianglePreferred(TChessboard* position, TMoveList& moves);   // nothing
+// The problem's node-count cache: adds the cached count to m_nSearchNodes when found.
+bool AddCachedNodeCount(TProblem* problem, uint16_t plies, const TChessboard* position, uint32_t heur,
+                        uint32_t heurParams);
+
+// ---- Black-reply node ----
+bool FindMateOnReplyLevel(TChessboard* position);                // false: nothing proved
+bool AreDLFUFiguresStillBlocked(TChessboard* position);          // false
+// The one-colour conditions (AreWhiteKnightApproachSquaresCovered, ArePawnsBlockedOnOtherColor,
+// IsAttackedSquareNextToBlackKingOfOtherColor) are in engine/search/solve_position_standin.h.
+
+// ---- cut tests ----
+Square FindPinnedBlackPieceOnRank(TChessboard* position);        // 0: none
+bool IsLastMovedFigureEnPrise(TChessboard* position);            // false
+// Lower bounds of the moves White still needs: 0 (no bound known).
+uint8_t GetMinMovesToMate(TChessboard* position, uint8_t bound, uint8_t flag);
+uint8_t GetMinMovesToMateWhenNoCapture(TChessboard* position, uint8_t estimate, uint8_t flag);
+
+// ---- small services given in full ----
+// Copies the position into its next-ply record and tests White's mate in one there.
+bool CopyToPlyStackAndTestMateInOne(TChessboard* position);
+// Black passes on the position (From = To = the Black king's square); 1 when done.
+uint8_t MakeBlackNullMove(TChessboard* position);
+// The man on `square` (default: the last move's To) arrived there from a Black pawn.
+bool GetBlackPawnArrivalMove(TChessboard* position, Square square = NO_SQUARE);
+// The move runs along the line of (fileStep, rankStep) in either direction.
+bool IsMoveAlongDirection(const TChessMove& move, int fileStep, int rankStep);
+// Steps of a White king on (file, rank) to neighbours without a White man,
+// leaving out the steps onto the Black king's rank/file (when on one with it)
+// or onto its diagonals (otherwise).
+int ListMovesAroundSquare(TChessboard* position, int file, int rank, TMoveList& moves);

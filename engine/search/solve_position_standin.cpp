@@ -1,0 +1,86 @@
+#include "engine/search/solve_position_standin.h"
+
+#include "engine/position/make_move.h"
+#include "engine/position/search_context.h"
+#include "engine/position/white_moves.h"
+#include "engine/search/probe_callees.h"
+#include "problems/problem.h"
+
+namespace {
+bool SameMove(const TChessMove& a, const TChessMove& b) {
+  return a.From == b.From && a.To == b.To && a.PromotionKind() == b.PromotionKind();
+}
+uint32_t MoveWord(const TChessMove& move) {
+  return move.From | (static_cast<uint32_t>(move.To) << 8) | (static_cast<uint32_t>(move.PromotionKind()) << 16);
+}
+}  // namespace
+
+int GenerateWhiteCheckingMoves(TChessboard* position, TMoveList& moves) {
+  TMoveList all;
+  BuildWhiteMoves(position, all);
+  moves.Clear();
+  for (TChessMove move : all) {
+    TChessboard* child = CopyToNextPly(position);
+    TChessMove copy = move;
+    if (MakeWhiteMove(child, copy) == MOVE_MADE && child->IsBlackInCheck()) moves.Append(move);
+  }
+  return moves.Size();
+}
+
+int BuildRootMoveList(TChessboard*, TMoveList& moves, uint8_t* solvingCount) {
+  *solvingCount = 0;
+  return moves.Size();
+}
+
+void CountRelaxationSteps(TChessboard*, int* steps, int* passSteps) {
+  *steps = 0;
+  *passSteps = 0;
+}
+
+int RemoveMovesContainedIn(TMoveList& moves, const std::vector<TChessMove>& listed) {
+  int kept = 0;
+  for (int i = 0; i < moves.Size(); ++i) {
+    bool found = false;
+    for (const TChessMove& move : listed) found = found || SameMove(moves[i], move);
+    if (!found) moves[kept++] = moves[i];
+  }
+  moves.m_nCount = static_cast<uint16_t>(kept);
+  return kept;
+}
+
+int CountMarkedMovesWithResult(const TMoveList& moves) {
+  int count = 0;
+  for (const TChessMove& move : moves)
+    if ((move.Promotion & 0x80) != 0 && move.Flag != 0) ++count;
+  return count;
+}
+
+bool CollectSingleQueenMateMoves(TChessboard*, std::vector<TChessMove>*) { return false; }
+bool SelectKnownContinuation(TChessboard*) { return false; }
+bool IsAttackedSquareNextToBlackKingOfOtherColor(TChessboard*, Square) { return false; }
+bool AreWhiteKnightApproachSquaresCovered(TChessboard*) { return false; }
+bool ArePawnsBlockedOnOtherColor(TChessboard*, int) { return false; }
+bool IsMoveListedInSettings(TChessboard*, const TChessMove&) { return true; }
+
+bool IsMoveInMovesMap(const TProblem* problem, const TChessMove& move) {
+  return problem != nullptr && problem->m_mapSettingsMoves.count(MoveWord(move)) != 0;
+}
+
+bool FindMovesMapNullMove(const TProblem* problem) {
+  if (problem == nullptr) return false;
+  for (const auto& entry : problem->m_mapSettingsMoves)
+    if ((entry.first & 0xFF) == ((entry.first >> 8) & 0xFF)) return true;
+  return false;
+}
+
+TSearchResult DispatchFindMateRootByGroup(TChessboard* position, const TChessMove& move) {
+  TChessboard* child = CopyToNextPly(position);
+  TChessMove copy = move;
+  if (MakeWhiteMove(child, copy) != MOVE_MADE) return RESULT_NO_MATE;
+  return RunBlackDefences(child) == RESULT_MATE ? RESULT_MATE : RESULT_NO_MATE;
+}
+
+void StorePositionPerListedMove(TProblem*, TChessboard*) {}
+void UpdatePositionSnapshot(TProblem*, TChessboard*) {}
+void UpdateBestLineProgress(TProblem*, const TChessMove&) {}
+void UpdateProgressPercentage(TProblem* problem) { problem->m_nProgressCounter.fetch_add(1); }

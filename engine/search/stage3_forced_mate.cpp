@@ -1,0 +1,125 @@
+#include "engine/search/stage3_forced_mate.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "engine/heuristics/heuristic_flags.h"
+#include "engine/position/evasions.h"
+#include "engine/position/history.h"
+#include "engine/position/make_move.h"
+#include "engine/position/replies.h"
+#include "engine/position/search_context.h"
+#include "engine/predicates/root_search_predicates_standin.h"
+#include "engine/search/find_mate.h"
+#include "engine/search/mate_in_one.h"
+#include "engine/search/repetition.h"
+#include "engine/search/short_searches.h"
+#include "problems/problem.h"
+#include "engine/search/search_node_common.h"
+
+namespace {
+
+// Step 2: the short node for fewer than 4 plies or a depth below 5.
+TSearchResult ShortNode(TChessboard* node, uint16_t depth) {
+  if (depth != 3) return IsMateInOne(node) ? RESULT_MATE : RESULT_NO_MATE;
+  if (IsMateInOne(node)) return RESULT_MATE;
+  const uint16_t p = node->m_shPliesLeft;
+  if (p == 1) return RESULT_NO_MATE;
+  if (p == 3) return IsWhiteMateInTwo(node) ? RESULT_MATE : RESULT_NO_MATE;
+  TChessboard* copy = CopyToNextPly(node);
+  copy->m_shPliesLeft = 3;
+  copy->m_pParent = node->m_pParent;
+  return IsWhiteMateInTwo(copy) ? RESULT_MATE : RESULT_NO_MATE;
+}
+
+// Step 3: 1 or 0 decides the node, 254 goes on.
+uint8_t LookUp(TChessboard* node, uint16_t depth) {
+  if (node->m_shLinePlies <= 9) return RESULT_NO_ENTRY;
+  if (node->m_pParent != nullptr && !IsBoardKeyExact(node)) return RESULT_NO_ENTRY;
+  const uint8_t a = LookUpTemporaryRegister(node, depth, 0);
+  if (a == RESULT_NO_ENTRY || a == RESULT_REPETITION || (a == RESULT_DOUBTFUL && node->m_cPass >= 2))
+    return RESULT_NO_ENTRY;
+  if (node->Heur & SH_FINDFORCEDMATE) return (a >= 1 && a <= 127) ? RESULT_MATE : RESULT_NO_MATE;
+  if (a <= 127) return a ? RESULT_MATE : RESULT_NO_MATE;
+  return RESULT_NO_ENTRY;
+}
+
+void CollectCandidates(TChessboard* node, TMoveList& list) {
+  TSearchState::Plain& s = NodeContext(node);
+  if (s.m_byUseHandedMoves) {
+    s.m_byUseHandedMoves = 0;
+    list.Clear();
+    for (int i = 0; i < s.m_nHandedMoves; ++i) list.Append(s.m_pHandedMoves[i]);
+    return;
+  }
+  const uint16_t p = node->m_shPliesLeft;
+  const TChessboard* twoUp = node->m_pParent ? node->m_pParent->m_pParent : nullptr;
+  if (p >= 13 && IsLineStartPositionRepeated(node))
+    CollectWhiteCandidates(node, 5, list);
+  else if (p >= 13 && node->m_shLinePlies - p >= 6 && twoUp && IsLineStartPositionRepeated(twoUp))
+    CollectWhiteCandidates(node, 4, list);
+  else
+    CollectWhiteCandidatesLevel3(node, list);
+}
+
+void StoreMate(TChessboard* node, uint16_t depth) {
+  if (MayStoreNodeResult(node) && std::atomic_ref<uint8_t>(NodeContext(node).m_byStopRequests).load() == 0)
+    StoreNodeResult(node, depth, true);
+}
+
+// Every Black reply to the White move on `child` is mated; false on an escape.
+bool AreAllRepliesMated(TChessboard* node, TChessboard* child, uint16_t budget) {
+  if (child->IsBlackInCheck() && !HasBlackLegalMove(child)) return true;
+  TMoveList replies;
+  BuildBlackReplies(child, &replies);
+  if (replies.Size() >= 2 && node->m_shPliesLeft >= 4) {
+    const int kept = FilterBlackReplies(child, replies);
+    if (kept < 0) return false;
+    replies.m_nCount = static_cast<uint16_t>(kept);
+  }
+  uint16_t childBudget = static_cast<uint16_t>(budget - 1);
+  if (child->m_aBoard[child->m_LastMove.To] == WHITE_QUEEN && CountInnerBlackPiecesOutsideDLFUList(node) < 3 &&
+      childBudget > 4)
+    childBudget = 4;
+  bool anyLegal = false;
+  for (TChessMove reply : replies) {
+    TChessboard* grandchild = CopyToNextPly(child);
+    const uint8_t made = MakeBlackMove(grandchild, reply, 0);
+    if (made == MOVE_REFUSED) continue;
+    if (made == MOVE_REFUTES_LINE) return false;
+    anyLegal = true;
+    uint16_t reach = 0;
+    if (IsCountedRepetition(child, grandchild, &reach)) return false;
+    if (FindForcedMateStage3(grandchild, childBudget) != RESULT_MATE) return false;
+  }
+  return anyLegal;
+}
+
+}  // namespace
+
+TSearchResult FindForcedMateStage3(TChessboard* node, uint16_t budget) {
+  TMoveList list;
+  CollectCandidates(node, list);  // takes the handed list first, as the node's entry does
+  const uint16_t L = static_cast<uint16_t>(2 * budget - 1);
+  const uint16_t p = node->m_shPliesLeft;
+  const uint16_t depth = std::min(L, p);
+  if (p < 4 || L < 5) return ShortNode(node, depth);
+  const uint8_t known = LookUp(node, depth);
+  if (known != RESULT_NO_ENTRY) return known;
+  for (int i = 0; i < list.Size(); ++i) {
+    const TPoll poll = PollSolveState(node);
+    if (poll == TPoll::Stop || poll == TPoll::EndBelow) return RESULT_NO_MATE;
+    TChessMove move = list[i];
+    TChessboard* child = CopyToNextPly(node);
+    if (MakeWhiteMove(child, move) != MOVE_MADE) continue;
+    uint16_t reach = 0;
+    if (IsCountedRepetition(node, child, &reach)) continue;
+    if (AreAllRepliesMated(node, child, budget)) {
+      if (IsNodeInterrupted(node)) return RESULT_NO_MATE;
+      StoreMate(node, depth);
+      return RESULT_MATE;
+    }
+    if (IsNodeInterrupted(node)) return RESULT_NO_MATE;
+  }
+  return RESULT_NO_MATE;
+}
