@@ -7,7 +7,7 @@
 #include "engine/position/language.h"
 #include "platform/text.h"
 #include "problems/cp_lexer.h"
-#include "problems/depth_standin.h"
+#include "engine/search/solve_state.h"
 #include "problems/fen.h"
 #include "problems/problem.h"
 #include "problems/used_tags_standin.h"

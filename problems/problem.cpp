@@ -5,6 +5,7 @@
 #include "engine/heuristics/heuristic_flags.h"
 #include "engine/position/search_context.h"
 #include "engine/search/solve_position.h"
+#include "engine/search/solve_state.h"
 #include "engine/search/solving_control_standin.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
@@ -14,20 +15,6 @@ namespace {
 
 constexpr uint16_t kNewPositionPlies = 5;
 constexpr uint32_t kMaxThreads = 255;
-
-// The record's own lock on the solve state.
-class TSolveStateSpin {
- public:
-  explicit TSolveStateSpin(std::atomic<uint8_t>& flag) : m_Flag(flag) {
-    while (m_Flag.exchange(1) != 0) platform::SleepMs(0);
-  }
-  ~TSolveStateSpin() { m_Flag.store(0); }
-  TSolveStateSpin(const TSolveStateSpin&) = delete;
-  TSolveStateSpin& operator=(const TSolveStateSpin&) = delete;
-
- private:
-  std::atomic<uint8_t>& m_Flag;
-};
 
 // A blank start position with its own context: empty board, 5 plies.
 void PrepareBlankStartPosition(TChessboard* position, TProblem* problem) {
@@ -178,44 +165,25 @@ void TProblem::BuildContainers() {
   RecordedRootPositionMap = std::make_unique<std::map<uint32_t, TChessboard>>();
 }
 
-void TProblem::SetSolveState(uint8_t state, int32_t threadId) {
-  TSolveStateSpin spin(m_bSolveStateSpin);
-  m_nSolveState.store(state);
-  m_nSolveStateThreadId.store(threadId);
-}
+void TProblem::SetSolveState(uint8_t state, int32_t threadId) { StoreSchedulerState(this, state, threadId); }
 
 bool TProblem::TrySetSolveState(uint8_t state, int32_t threadId) {
-  TSolveStateSpin spin(m_bSolveStateSpin);
-  if (m_nSolveState.load() > 2) return false;
-  m_nSolveState.store(state);
-  m_nSolveStateThreadId.store(threadId);
-  return true;
+  return TrySetSchedulerState(this, state, threadId);
 }
 
 bool TProblem::TryRaiseSolveState(uint8_t state, int32_t threadId) {
-  TSolveStateSpin spin(m_bSolveStateSpin);
-  const uint8_t current = m_nSolveState.load();
-  if (state < current) return false;
-  if (state == current && threadId != -1 && threadId != m_nSolveStateThreadId.load()) return false;
-  m_nSolveState.store(state);
-  m_nSolveStateThreadId.store(threadId);
-  return true;
+  return TryRaiseSchedulerState(this, state, threadId);
 }
 
-void TProblem::SetResumeState(uint8_t state, int16_t threadId) {
-  TSolveStateSpin spin(m_bSolveStateSpin);
-  m_cResumeState.store(state);
-  m_shResumeThread.store(threadId);
-}
+void TProblem::SetResumeState(uint8_t state, int16_t threadId) { StoreSavedSchedulerState(this, state, threadId); }
 
 void TProblem::ResetSolveState() {
-  {
-    TSolveStateSpin spin(m_bSolveStateSpin);
-    m_nSolveState.store(0);
-    m_nSolveStateThreadId.store(-1);
-    m_cResumeState.store(0);
-    m_shResumeThread.store(-1);
-  }
+  LockStateSpinFlag(this);
+  m_nSolveStateThreadId.store(-1);
+  m_nSolveState.store(SOLVE_RUN);
+  m_cResumeState.store(SOLVE_RUN);
+  m_shResumeThread.store(-1);
+  UnlockStateSpinFlag(this);
   m_nSearchNodes.exchange(0);
   m_nAnalysisNodes.exchange(0);
   m_nProgressCounter.exchange(0);

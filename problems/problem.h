@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/position/chessboard.h"
+#include "engine/search/solve_records.h"
 #include "platform/sync.h"
 #include "problems/board_document.h"
 #include "problems/sort_indications.h"
@@ -195,11 +196,13 @@ struct TProblem {
   std::atomic<int16_t> m_shPendingActivities{0};  // activities the window waits to drain
   std::atomic<uint8_t> m_bWatchdogFlag{0};
   int16_t m_shLFQMDepth = -1;
-  std::atomic<uint32_t> m_nProgressCounter{0};
+  std::atomic<uint32_t> m_nProgressCounter{0};    // first moves finished in this solve
+  std::atomic<float> m_fProgressPercent{0.0f};      // shown to the user; written by an atomic exchange
+  std::atomic<uint8_t> m_bPercentFrozen{0};         // a solve from a reached position keeps the percentage
   platform::RecursiveCriticalSection m_csProblem;
   TVariantMap m_mapVariants;
 
-  // ---- shared solve state (values in engine/search/solve_state_standin.h:
+  // ---- shared solve state (values and operations in engine/search/solve_state.h:
   // 0 run, 1 pause, 2 break, 3 stop). State, its thread id and the resume
   // pair are written only under m_bSolveStateSpin (SetSolveState and friends).
   std::atomic<uint8_t> m_bSolveStateSpin{0};
@@ -261,6 +264,7 @@ struct TProblem {
   // ---- settings and shared flags of the search nodes ----
   bool m_bThoroughMode = false;                  // the negation of QuickMode
   std::atomic<uint8_t> m_bNoMoreSchedulers{0};   // raised by the White candidate filter
+  std::atomic<uint32_t> m_nThreadErrors{0};      // worker threads of this solve that ended by an exception
   uint8_t m_nStartBlackQueens = 0;               // Black queens of the start position
   TSolvedFirstMoves m_SolvedFirstMoves;          // first moves proved to mate in this solve
   // ---- the search nodes and the first-move workers ----
@@ -269,6 +273,8 @@ struct TProblem {
   // Use counts of the heuristic sets tried, keyed by Heur << 32 | HeurParams.
   std::map<uint64_t, uint32_t> m_mapHeuristicSetUses;
   std::mutex m_mtxHeuristicSetUses;
+  // Moves-map predicates, heuristics snapshot and remembered mates of the solves.
+  TProblemSolveRecords m_SolveRecords;
 
   // ---- accessors ----
   TChessboard* StartPosition() const { return m_pStartPosition.get(); }

@@ -1,27 +1,9 @@
 #include "engine/heuristics/heuristics_standin.h"
 
 #include "engine/heuristics/heuristic_flags.h"
+#include "engine/heuristics/heuristic_set.h"
 #include "engine/position/chessboard.h"
 #include "engine/position/search_context.h"
-
-uint32_t ComputeHeurParams(const TChessboard* position) {
-  if (position->Heur == 0) return 0;
-  uint32_t word = position->m_cLineState & LS_ONE_COLOUR_MASK;
-  const uint16_t state = position->m_shHeurState;
-  if (state & HS_KING_LEFT_EDGE_ZONE) word |= 0x04;
-  if (state & HS_KEYSQUARE_MARK) word |= 0x08;
-  if (state & HS_SAVED_QUEEN_ROOK_A) word |= 0x10;
-  if (state & HS_SAVED_QUEEN_ROOK_B) word |= 0x20;
-  if (const TSearchContext* context = position->m_pSearchContext) {
-    const THeuristicParams& params = context->m_State.p.m_HeurParams;
-    word |= static_cast<uint32_t>(params.m_sqKeySquare) << 8;
-    word |= static_cast<uint32_t>(params.m_sqKeyWhiteFigure) << 16;
-    word |= static_cast<uint32_t>(params.m_bEdgeStrict & 1) << 24;
-    word |= static_cast<uint32_t>(params.m_bEdgeAlmostStrict & 1) << 25;
-    word |= static_cast<uint32_t>(params.m_bExtEdgeStrict & 1) << 26;
-  }
-  return word;
-}
 
 uint8_t CannotMateWithSingleMinorPiece(const TChessboard* position) {
   if (position->m_nWhiteRooks != 0 || position->m_nWhiteQueens != 0) return 0;
@@ -60,11 +42,4 @@ void CollectPieceSquareLists(const TChessboard* position, TSquareList64* whiteMe
   }
 }
 
-void ClearKeyWhiteFigureAndFindForcedMate(TChessboard* position) {
-  position->Heur &= ~(SH_KEYWHITEFIGURE | SH_FINDFORCEDMATE);
-  position->HeurParams = ComputeHeurParams(position);
-}
-
-uint8_t TryRelaxSpecialHeuristics(TChessboard*) { return 0; }
 void TryFallbackToSavedHeuristics(TChessboard*) {}
-void SwapEdgeHeuristicForAssertSurrounded(TChessboard*) {}

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/heuristics/heuristic_flags.h"
+#include "engine/heuristics/heuristic_set.h"
 #include "engine/heuristics/heuristics_standin.h"
 #include "engine/position/attacks.h"
 #include "engine/position/endgame_tests.h"
@@ -27,7 +28,6 @@ struct TBlackMoveState {
 };
 
 TSearchState::Plain& PlainOf(TChessboard* position) { return position->m_pSearchContext->m_State.p; }
-void RecomputeHeurParams(TChessboard* position) { position->HeurParams = ComputeHeurParams(position); }
 
 void MoveDlfuSlot(TChessboard* position, Square from, Square to) {
   for (Square& slot : position->m_aDLFUSquares)

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "engine/heuristics/heuristic_flags.h"
+#include "engine/heuristics/heuristic_set.h"
 #include "engine/heuristics/heuristics_standin.h"
 #include "engine/position/attacks.h"
 #include "engine/position/flights.h"
@@ -307,7 +308,6 @@ struct TWhiteMoveState {
   bool enPassant = false;
 };
 
-void RecomputeHeurParams(TChessboard* position) { position->HeurParams = ComputeHeurParams(position); }
 
 TSearchState::Plain& PlainOf(TChessboard* position) { return position->m_pSearchContext->m_State.p; }
 

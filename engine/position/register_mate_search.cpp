@@ -17,7 +17,7 @@
 #include "engine/position/search_context.h"
 #include "engine/search/black_defences.h"
 #include "engine/search/mate_in_one.h"
-#include "engine/search/solve_state_standin.h"
+#include "engine/search/solve_state.h"
 #include "platform/clock.h"
 #include "problems/problem.h"
 #include "storage/precalc/global_register_standin.h"
@@ -158,12 +158,12 @@ void PostponeCandidate(TChessboard* position, TMoveList& moves, int index, int c
 // stop for this context or a scheduler stop mark ends the node meanwhile.
 bool ResumeAfterPause(TChessboard* position) {
   TProblem* problem = position->m_pProblem;
-  while (!TryLockSolveState(problem)) {
+  while (!TryLockStateSpinFlag(problem)) {
     if (IsSolveStoppedFor(position) || StateOf(position).m_cSchedulerState > 1) return false;
     platform::SleepMs(0);
   }
   ResumeSolveStateLocked(problem);
-  UnlockSolveState(problem);
+  UnlockStateSpinFlag(problem);
   return true;
 }
 

@@ -104,7 +104,7 @@ void ListImmobilisedWhitePieces(TChessboard* position, TSquareList* list) {
 
 bool IsLastCaptureSafeFromRecapture(TChessboard* position) {
   const TSearchContext* context = position->m_pSearchContext;
-  if (context != nullptr && context->m_State.p.m_bDontLetPromotedStrict) return true;
+  if (context != nullptr && context->m_State.p.m_HeurParams.m_bPromotedMoveStrict) return true;
   const Square t = position->m_LastMove.To;
   if (position->m_pParent == nullptr || t >= 64) return true;
   if (!IsWhiteFigurePinnedImmobile(position->m_pParent, FileOf(t), RankOf(t))) return true;

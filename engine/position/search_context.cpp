@@ -38,6 +38,9 @@ TSearchState::TSearchState() {
   std::memset(p.m_aPresetFE, 0xFE, sizeof(p.m_aPresetFE));
   p.m_shThreadId = -1;
   ResetPlainState(*this, true);
+  // The heuristics dialog's "Let relax heuristics" starts checked: passes 1b,
+  // 1c, ... relax the set until a solution appears.
+  p.m_bLetRelaxHeuristics = 1;
 }
 
 TSearchState::~TSearchState() {
@@ -77,6 +80,7 @@ void ResetSearchNodeFields(TSearchState& state) {
   p.m_nSingleQueenSlot = 0;
   p.m_bSingleQueenSlotsDone = 0;
   p.m_cKeySquare = -1;
+  p.m_nCheckProbeLevel = 0;
 }
 
 void ResetSeaSnakeFields(TSearchState& state) {

@@ -18,23 +18,86 @@ struct TSeaSnakeItem {
   uint8_t m_aBytes[25];
 };
 
-// Heuristic parameters carried per thread. The heuristics model fills them;
-// the position code reads the few it needs.
+// Heuristic parameters carried per thread (the members of THeuristicParams
+// named by the heuristics model; engine/heuristics/heuristic_set.h packs
+// them into HeurParams). Defaults are those of the automatic choice.
 struct THeuristicParams {
   int16_t m_shBlockBlackPawnsPly = -1;  // SH_USEBLOCKBLACKPAWNSLEVEL: ply at which black pawns are blocked
-  uint8_t m_nDLFU = 0;
+  int8_t m_sqTriangle[2] = {-1, -1};    // SH_ZUGZWANGTRIANGLES: the two triangle bytes
+  // ---- SH_DONTLETFIGUREUNBLOCK (DLFU) ----
+  uint8_t m_bDLFUEff = 0;               // "EFF"
+  uint8_t m_nDLFU = 0;                  // entries in use, 0..8
   Square m_sqDLFU[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   Square m_sqDLFUOrigin[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  uint8_t m_bCanApplyDLFUDynamically = 1;
+  uint8_t m_bDLFUInclPawns = 0;         // black pawns (and former black pawns) may be listed
+  uint8_t m_bDLFUSetAtRoot = 0;         // the listed squares are root squares
+  uint16_t m_nDLFUStartPlies = 0;       // plies left where DLFU was switched on below the root
   uint8_t m_nBlackQueensToBlock = 0, m_nBlackRooksToBlock = 0, m_nBlackBishopsToBlock = 0,
           m_nBlackKnightsToBlock = 0;
-  uint8_t m_bEdgeStrict = 1;
-  uint8_t m_bEdgeAlmostStrict = 0;
-  uint8_t m_bExtEdgeStrict = 0;
-  uint8_t m_bEdgeInclCorner = 0;
+  // ---- edge heuristics ----
+  uint8_t m_bEdgeStrict = 1;            // SH_KEEPKINGONTHEEDGE: the black king may not move
+  uint8_t m_bEdgeAlmostStrict = 0;      // strict with exceptions
+  uint8_t m_bExtEdgeStrict = 0;         // SH_KEEPKINGWITHINEXTEDGE strict
   uint8_t m_bAssertSurroundedStrict = 0;
+  int8_t m_nCornerMax = 0;              // SH_KEEPKINGNEARCORNER: > 0 squares, <= 0 moves away (negated)
+  uint8_t m_nRelaxOnCaptures = 0;       // relax the edge heuristics after this many captures; 0 off
+  uint8_t m_bRelaxCapturesInclPawns = 0;
+  uint8_t m_bRelaxExtEdgeOnly = 0;
+  uint8_t m_bRelaxOnAdvancedPawn = 0;
+  uint16_t m_nRelaxDeferCheckMoves = 0; // the edge check is deferred by this many moves
+  uint16_t m_nRelaxDeferCheckMark = 0;  // remaining-plies mark of the deferred check
+  uint8_t m_bEdgeInclCorner = 0;        // b2, b7, g2, g7 count as edge squares
+  // ---- key squares and figures ----
   Square m_sqKeySquare = 0xFF;
-  Square m_sqKeyWhiteFigure = 0xFF;
-  Square m_sqTriangle = 0xFF;  // zugzwang-triangle square
+  Square m_sqKeyWhiteFigure = 0xFF;     // packed as a signed byte
+  uint8_t m_bKeyWhiteFigureIsRook = 0;
+  Square m_sqMainDiagonal = 0xFF;       // SH_DONTLEAVEMAINDIAGONAL: the black man, 255 none
+  // ---- small parameters ----
+  uint8_t m_bSaveQueenRookParam = 1;
+  uint8_t m_nDontLoseInclPawns = 0;     // 0 figures only, 1 pawns too, 2+ pawns before promotion
+  uint8_t m_bCaptureKnightParam = 0;
+  uint8_t m_nSingleQueenMateParam = 0;  // 0..3
+  uint8_t m_bPromotedMoveStrict = 0;    // strict form of the promoted-queen/figure heuristics
+  // ---- SH_FINDFORCEDMATE ----
+  uint8_t FFMStage = 0;                 // 0..9
+  uint8_t m_nFFMStageBase = 0;
+  uint8_t m_nFFMStageLimit = 0;
+  uint8_t m_nFFMMode = 0;
+  int8_t m_nFFMOffset = -1;             // -1 unset
+  uint8_t m_bFFMCustom = 0;             // "-Custom"
+  uint8_t m_nFFMCustomLimit = 0;
+  uint8_t m_bFFMPreliminary = 0;        // "-Preliminary"
+  uint32_t m_uSavedHeur = 0;            // Heur saved before a preliminary pass
+  uint32_t m_uPassHeur = 0;             // Heur at the start of the solving pass
+  // ---- carried by heuristic snapshots (set by the automatic choice, the dialog, the cut evaluation) ----
+  uint16_t m_nSaveQueenRookPlies = 0;   // SH_SAVEQUEEN/ROOK plies mark
+  uint8_t m_bSaveQueenRookIsRook = 0;   // the white figure to be saved is a rook
+  uint8_t m_bSkipDeferCheckIfNoBalanceChange = 0;
+  uint8_t m_bAutoRelaxEdge = 0;         // the edge heuristics may be relaxed dynamically
+  uint8_t m_nDontLoseAllowance = 0;     // allowance of the SH_DONTLOSEANYFIGURES test
+  uint8_t m_bKeepMovesLogOpen = 0;      // the moves log stays open between searches
+  uint8_t m_bPreSearchPatterns = 0;     // the pre-search move-pattern test is enabled
+  uint8_t m_bRunPassWithoutHeuristics = 0;  // the final pass without heuristics may run
+  uint8_t m_nUnmarkedBlackPieces = 0;   // black pieces not marked by the blockade analysis
+  Square m_sqKeyWhiteFigureSecond = 0xFF;  // second square recorded with the key white figure
+  // ---- relaxation between passes ----
+  uint8_t m_bHeurFallback = 0;            // "Enable heur.fallback"
+  uint8_t m_bHeurFallbackRequested = 0;   // DLFU was dropped while the fallback is enabled
+  uint8_t m_nRelaxCount = 0;              // relaxation calls on White-to-move positions
+  uint8_t m_bDLFUSuspended = 0;           // DLFU switched off for one pass
+  uint8_t m_bKeyFigureDLFUSwap = 0;       // alternate DLFU and SH_KEYWHITEFIGURE at the next call
+  uint8_t m_bDLFUArmed = 0;               // DLFU may be switched on during the search
+  uint8_t m_bDLFUForceEvaluation = 0;     // the DLFU list may be shortened dynamically
+  TSquareList m_DLFUReleaseList{};        // DLFU squares to drop at the next relaxation
+  uint8_t m_nDLFUCountBeforeRelax = 0;    // m_nDLFU before a relaxation first shortened it
+  uint8_t m_nDLFURebuildCount = 0;
+  uint8_t m_nMarkedSeen = 0;              // black figures the blockade analysis marked
+  uint8_t m_bEdgeKingHasFlight = 0;       // strict edge chosen while the black king had a flight
+  uint8_t m_bBlackQueenCheckLimited = 0;  // SH_DONTLETBLACKQUEENCHECKTWICE may go early
+  uint8_t m_bPromotedQueenMateProbe = 0;  // SH_DONTLETPROMOTEDQUEENMOVE may go early
+  uint8_t m_nBlackMobileFigures = 0;      // black figures with a legal move at the start
+  uint8_t m_bNoSafeModeOnSnakeRelax = 0;  // 0: dropping SH_SEASNAKE turns the safe mode on
 };
 
 // Settings of the sea-snake walk (SH_SEASNAKE): the two pendulum squares of
@@ -98,7 +161,6 @@ struct TSearchState {
     Square m_aBlackCapturedSquares[4];
     FigureCode m_aWhiteCapturedCodes[4];
     FigureCode m_aBlackCapturedCodes[4];
-    uint8_t m_nFFMStage;
     uint32_t m_uiLoggedHeur;
     uint8_t m_bLogging;
     std::FILE* m_pMovesLog;
@@ -121,7 +183,6 @@ struct TSearchState {
     // --- fields of the position predicates (added by their code) ---
     TSquareList m_SeaSnakeRootSquares;    // root squares of the sea-snake men (up to 23)
     Square m_aBlackKingFlightSquares[8];  // filled from the first entry by ListBlackKingFlightSquares
-    uint8_t m_bDontLetPromotedStrict;     // "strict (less exceptions)" of the promoted-figure heuristics
     uint32_t m_uiSingleQueenTargets;      // SH_SINGLEQUEENMATE: up to four target squares, one per byte
     uint8_t m_cSingleQueenTargetIndex;    // the selected target byte (0..3)
     uint8_t m_bSingleQueenMateFlag;       // set while the targets are not fixed and black pawns may move
@@ -177,7 +238,7 @@ struct TSearchState {
     uint8_t m_aSingleQueenSlots[4];        // 0xFF empty
     uint8_t m_nSingleQueenSlot;
     uint8_t m_bSingleQueenSlotsDone;
-    // --- fields of FindMate and the Black-reply node (helper-node) ---
+    // --- fields of FindMate and the Black-reply node ---
     uint8_t m_bStrictEdge;                 // STRICT form of SH_KEEPKINGONTHEEDGE
     uint8_t m_bAlmostStrictEdge;           // ALMOST_STRICT form of SH_KEEPKINGONTHEEDGE
     uint8_t m_bEdgeProbePatterns;          // enables the edge-step patterns of the nodes
@@ -186,6 +247,7 @@ struct TSearchState {
     uint8_t m_bDLFUActive;                 // switch of the SH_DONTLETFIGUREUNBLOCK cut
     uint8_t m_bDLFUFirstTry;               // replies deep in long lines first searched with SH_DONTLETFIGUREUNBLOCK
     int8_t m_cKeySquare;                   // queen square of the queen-against-rook pattern; negative none
+    uint8_t m_nCheckProbeLevel;            // nesting of the look-ahead probes of the position predicates
     // --- fields of the sea-snake king routes (defaults set by ResetSeaSnakeFields) ---
     TSeaSnakeParams m_SeaSnake;
     int8_t m_cKingRouteKind;                // 0, 1, 2+: C, B, A variants of the route builders

@@ -11,7 +11,7 @@
 #include "engine/search/mate_in_one.h"
 #include "engine/search/sea_snake_common.h"
 #include "engine/search/sea_snake_tests.h"
-#include "engine/search/solve_state_standin.h"
+#include "engine/search/solve_state.h"
 
 bool HasSeaSnakeSquareMap(const TChessboard*) { return false; }
 
@@ -150,21 +150,6 @@ bool IsSquareDefendedByBlack(TChessboard* position, int8_t file, int8_t rank) {
     return true;
   Square from = NO_SQUARE;
   return FindLegalBlackMoveToSquare(position, file, rank, &from) != 0;
-}
-
-uint8_t CountBlackMovesNotLosing(TChessboard* position) {
-  if (position->m_shPliesLeft == 0) return 0;
-  TMoveList replies;
-  sea_snake::ListBlackReplies(position, replies);
-  bool anyLegal = false;
-  for (TChessMove reply : replies) {
-    TChessboard* child = CopyToNextPly(position);
-    const int8_t made = static_cast<int8_t>(MakeBlackMove(child, reply, 0));
-    if (made == 0) continue;
-    if (made < 0 || !IsMateInOne(child)) return 0;
-    anyLegal = true;
-  }
-  return (anyLegal || position->IsBlackInCheck()) ? 1 : 0;
 }
 
 namespace {

@@ -66,9 +66,6 @@ void SortSquareListByDistance(TSquareList& list, Square sq);
 // Black could take a man on (file, rank): its king when next to the square
 // and White does not cover it, else another man that may legally go there.
 bool IsSquareDefendedByBlack(TChessboard* position, int8_t file, int8_t rank);
-// Black to move: 1 when Black has a legal reply and every legal reply allows
-// a mate in one; with no legal reply, 1 when Black is in check; else 0.
-uint8_t CountBlackMovesNotLosing(TChessboard* position);
 // Black pawns, knights and sliders that may legally take on the square (the
 // king left out, pinned men skipped); the entries are their squares.
 uint8_t ListBlackFiguresCapturingOnSquare(TChessboard* position, int8_t file, int8_t rank, TReachList& out);

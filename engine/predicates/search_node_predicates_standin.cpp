@@ -37,12 +37,6 @@ int RateAndSortWhiteMoves(TChessboard*, TMoveList& moves) { return moves.Size();
 bool MatchesZugzwangTrianglePattern(const TChessboard*) { return false; }
 void MoveZugzwangTrianglePreferred(TChessboard*, TMoveList&) {}
 
-bool AddCachedNodeCount(TProblem* problem, uint16_t, const TChessboard* position, uint32_t heur,
-                        uint32_t heurParams) {
-  return problem != nullptr && TryGetCachedNodeCount(problem, position, heur, heurParams) != 0;
-}
-
-bool FindMateOnReplyLevel(TChessboard*) { return false; }
 bool AreDLFUFiguresStillBlocked(TChessboard*) { return false; }
 
 Square FindPinnedBlackPieceOnRank(TChessboard*) { return 0; }
@@ -60,11 +54,6 @@ uint8_t MakeBlackNullMove(TChessboard* position) {
   const Square king = position->BlackKingSquare();
   TChessMove pass{king, king, 0, 0};
   return MakeBlackMove(position, pass, 1);
-}
-
-bool GetBlackPawnArrivalMove(TChessboard* position, Square square) {
-  if (square == NO_SQUARE) square = position->m_LastMove.To;
-  return square < 64 && DidFigureStartAsBlackPawn(position, square);
 }
 
 bool IsMoveAlongDirection(const TChessMove& move, int fileStep, int rankStep) {

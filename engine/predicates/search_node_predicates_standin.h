@@ -1,9 +1,9 @@
 // The heuristic predicates, candidate sources and bounds of other subsystems
-// (the position predicates, the heuristics model, the quicker-mate service of
-// the reply level) as far as FindMate, the Black-reply node and the cut tests
-// call them. Each answers so that the nodes stay correct without heuristics:
-// no candidate is dropped, no cut is made, no mate is claimed that the plain
-// search has not proved. Their own subsystems replace them.
+// (the position predicates, the heuristics model) as far as FindMate, the
+// Black-reply node and the cut tests call them. Each answers so that the
+// nodes stay correct without heuristics: no candidate is dropped, no cut is
+// made, no mate is claimed that the plain search has not proved. Their own
+// subsystems replace them.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,8 @@
 #include "engine/predicates/flight_predicates_standin.h"
 #include "engine/search/first_move_cuts.h"
 #include "engine/search/pre_search.h"
+// The real node-count cache look-up and pawn-arrival test.
+#include "engine/search/search_node_services.h"
 
 struct TProblem;
 
@@ -32,12 +34,8 @@ int TryWhiteChecksAgainstReplies(TChessboard* position, TMoveList& moves);     /
 int RateAndSortWhiteMoves(TChessboard* position, TMoveList& moves);            // list unchanged
 bool MatchesZugzwangTrianglePattern(const TChessboard* position);              // false
 void MoveZugzwangTrianglePreferred(TChessboard* position, TMoveList& moves);   // nothing
-// The problem's node-count cache: adds the cached count to m_nSearchNodes when found.
-bool AddCachedNodeCount(TProblem* problem, uint16_t plies, const TChessboard* position, uint32_t heur,
-                        uint32_t heurParams);
 
 // ---- Black-reply node ----
-bool FindMateOnReplyLevel(TChessboard* position);                // false: nothing proved
 bool AreDLFUFiguresStillBlocked(TChessboard* position);          // false
 // The one-colour conditions (AreWhiteKnightApproachSquaresCovered, ArePawnsBlockedOnOtherColor,
 // IsAttackedSquareNextToBlackKingOfOtherColor) are in engine/search/solve_position_standin.h.
@@ -54,8 +52,6 @@ uint8_t GetMinMovesToMateWhenNoCapture(TChessboard* position, uint8_t estimate, 
 bool CopyToPlyStackAndTestMateInOne(TChessboard* position);
 // Black passes on the position (From = To = the Black king's square); 1 when done.
 uint8_t MakeBlackNullMove(TChessboard* position);
-// The man on `square` (default: the last move's To) arrived there from a Black pawn.
-bool GetBlackPawnArrivalMove(TChessboard* position, Square square = NO_SQUARE);
 // The move runs along the line of (fileStep, rankStep) in either direction.
 bool IsMoveAlongDirection(const TChessMove& move, int fileStep, int rankStep);
 // Steps of a White king on (file, rank) to neighbours without a White man,

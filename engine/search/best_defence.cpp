@@ -8,16 +8,18 @@
 #include "engine/position/search_context.h"
 #include "engine/position/white_moves.h"
 #include "engine/predicates/search_node_predicates_standin.h"
-#include "engine/search/best_defence_standin.h"
+#include "engine/search/black_defences_modes.h"
 #include "engine/search/black_defences.h"
 #include "engine/search/cut_tests.h"
 #include "engine/search/find_mate.h"
+#include "engine/search/lookup_free_node.h"
 #include "engine/search/mate_in_one.h"
-#include "engine/search/moves_log_standin.h"
+#include "engine/search/mode_wrappers.h"
+#include "engine/search/moves_log.h"
 #include "engine/search/repetition.h"
 #include "engine/search/search_lookups.h"
 #include "engine/search/short_searches.h"
-#include "engine/search/solve_state_standin.h"
+#include "engine/search/solve_state.h"
 #include "platform/clock.h"
 #include "problems/problem.h"
 #include "storage/registers/one_colour_mark.h"
@@ -26,6 +28,8 @@ namespace {
 
 constexpr uint32_t kCutTestMask = 0x20808A6;
 constexpr TSearchResult kSearchOn = 254;  // the register step leaves the node to search
+// The mode-2 node that takes no answer from a register (the zugzwang-triangle probe).
+constexpr int kLookupFreeMode = 3;
 
 TSearchState::Plain& Ctx(TChessboard* position) { return position->m_pSearchContext->m_State.p; }
 
@@ -81,17 +85,17 @@ struct TVariantCalls {
 template <int kMode, bool kLog>
 constexpr TVariantCalls VariantCalls() {
   if constexpr (kMode == 1 && kLog)
-    return {&SearchBlackDefencesMode1WithMovesLog, &RetryBlackDefencesOnEdgeMode1WithMovesLog,
-            &RetrySearchWithKingZoneMarksMode1WithMovesLog, &IsMateForEveryBishopSquareMode1WithMovesLog};
+    return {&SearchBlackDefencesMode1WithMovesLog, &SearchBlackDefencesEdgeFirstMode1WithMovesLog,
+            &EdgeProbeMode1WithMovesLog, &ExtraBishopProbeMode1WithMovesLog};
   else if constexpr (kMode == 1)
-    return {&SearchBlackDefencesMode1, &RetryBlackDefencesOnEdgeMode1, &RetrySearchWithKingZoneMarksMode1,
-            &IsMateForEveryBishopSquareMode1};
-  else if constexpr (kLog)
-    return {&SearchBlackDefencesMode2WithMovesLog, &RetryBlackDefencesOnEdgeMode2WithMovesLog,
-            &RetrySearchWithKingZoneMarksMode2WithMovesLog, &IsMateForEveryBishopSquareMode2WithMovesLog};
+    return {&SearchBlackDefencesMode1, &SearchBlackDefencesEdgeFirstMode1, &EdgeProbeMode1,
+            &ExtraBishopProbeMode1};
+  else if constexpr (kLog && kMode == 2)
+    return {&SearchBlackDefencesMode2WithMovesLog, &SearchBlackDefencesEdgeFirstMode2WithMovesLog,
+            &EdgeProbeMode2WithMovesLog, &ExtraBishopProbeMode2WithMovesLog};
   else
-    return {&SearchBlackDefencesMode2, &RetryBlackDefencesOnEdgeMode2, &RetrySearchWithKingZoneMarksMode2,
-            &IsMateForEveryBishopSquareMode2};
+    return {&SearchBlackDefencesMode2, &SearchBlackDefencesEdgeFirstMode2, &EdgeProbeMode2,
+            &ExtraBishopProbeMode2};
 }
 
 // The node's working state in its own frame.
@@ -104,6 +108,8 @@ struct TMode2Node {
   int m_nDoubtful = 0;
   int m_nRepetitions = 0;
 };
+
+int64_t NodesSinceEntry(const TMode2Node& node) { return AnalysisNodes(node.m_pProblem) - node.m_nEntryCount; }
 
 uint16_t& PlyValue(TChessboard* position, uint16_t plies) { return Ctx(position).m_aPlyValue[plies]; }
 
@@ -131,17 +137,18 @@ int PollSolveState(TMode2Node& node, TMoveList& moves, int index, TSearchResult*
       *result = node.m_shPlies + 1 == pausePlies ? RESULT_MATE : RESULT_NO_MATE;
       return 2;
     }
-    int step = 0;
+    // The break was aimed at this node: the candidate it cut short is searched
+    // again (postponed by the problem's mode), whatever the mode.
+    const int step = index > 0 ? 1 : 0;
     const uint8_t mode = node.m_pProblem->m_cPostponeMode.load();
     if (mode != 0 && index > 0) {
       const TChessMove moved = moves[index - 1];
       if (mode == 1) {
-        std::swap(moves[index - 1], moves[index]);
+        if (index < moves.Size()) std::swap(moves[index - 1], moves[index]);
       } else {
         for (int k = index - 1; k + 1 < moves.Size(); ++k) moves[k] = moves[k + 1];
         moves[moves.Size() - 1] = moved;
       }
-      step = 1;
     }
     while (!node.m_pProblem->TrySetSolveState(node.m_pProblem->m_cResumeState.load(),
                                               node.m_pProblem->m_shResumeThread.load())) {
@@ -169,7 +176,7 @@ TSearchResult OnMate(TMode2Node& node) {
   if (MayStoreShortSearchResult(position)) {
     const uint16_t extra = ctx.m_bMateWithAdditionalMoves != 0 ? static_cast<uint16_t>(2 * ctx.m_shAdditionalMoves) : 0;
     StoreShortSearchResult(position, static_cast<uint16_t>(node.m_shPlies + extra), true);
-    StoreNodeCountOfPosition(node.m_pProblem, position, 0, 0, node.m_nEntryCount);
+    StoreNodeCountOfPosition(node.m_pProblem, position, 0, 0, NodesSinceEntry(node));
   }
   return RESULT_MATE;
 }
@@ -224,10 +231,10 @@ TSearchResult FinishNode(TMode2Node& node) {
     }
     if (store && node.m_nDoubtful > 0) {
       StoreNoMateInSubRegister(position);
-      StoreNodeCountOfPosition(problem, position, position->Heur, position->HeurParams, node.m_nEntryCount);
+      StoreNodeCountOfPosition(problem, position, position->Heur, position->HeurParams, NodesSinceEntry(node));
     } else if (store) {
       StoreShortSearchResult(position, node.m_shPlies, false);
-      StoreNodeCountOfPosition(problem, position, 0, 0, node.m_nEntryCount);
+      StoreNodeCountOfPosition(problem, position, 0, 0, NodesSinceEntry(node));
     }
     return result;
   }
@@ -238,16 +245,16 @@ TSearchResult FinishNode(TMode2Node& node) {
   if (node.m_nDoubtful == 0 && PlyValue(position, node.m_shPlies) == 0) {
     if (store) {
       StoreShortSearchResult(position, node.m_shPlies, false);
-      StoreNodeCountOfPosition(problem, position, 0, 0, node.m_nEntryCount);
+      StoreNodeCountOfPosition(problem, position, 0, 0, NodesSinceEntry(node));
     }
     return RESULT_NO_MATE;
   }
   if (store && position->Heur != 0) {
     StoreNoMateInSubRegister(position);
-    StoreNodeCountOfPosition(problem, position, position->Heur, position->HeurParams, node.m_nEntryCount);
+    StoreNodeCountOfPosition(problem, position, position->Heur, position->HeurParams, NodesSinceEntry(node));
   } else if (store && node.m_nDoubtful == 0) {
     StoreShortSearchResult(position, node.m_shPlies, false);
-    StoreNodeCountOfPosition(problem, position, 0, 0, node.m_nEntryCount);
+    StoreNodeCountOfPosition(problem, position, 0, 0, NodesSinceEntry(node));
   }
   return (position->Heur != 0 || node.m_nDoubtful > 0) ? RESULT_DOUBTFUL : RESULT_NO_MATE;
 }
@@ -271,7 +278,8 @@ TSearchResult PreCandidateSteps(TMode2Node& node) {
     ctx.m_ullLastProgressTick = platform::TickCountMs();
   }
   const int mode = position->OneColourMode();
-  if ((mode == 1 || mode == 2) && position->m_nWhiteKnights > 0 && !AreWhiteKnightsCloseToBlackKing(position) &&
+  if (kMode != kLookupFreeMode && (mode == 1 || mode == 2) && position->m_nWhiteKnights > 0 &&
+      !AreWhiteKnightsCloseToBlackKing(position) &&
       kCalls.m_pfnEveryBishopSquare(position))
     return RESULT_MATE;
   return kSearchOn;
@@ -298,12 +306,18 @@ TSearchResult RunCandidates(TMode2Node& node) {
   if (decided) return RESULT_MATE;
   ctx.m_aMoveCount[node.m_shPlies] = static_cast<uint8_t>(std::min(moves.Size(), 255));
   ctx.m_aMoveList[node.m_shPlies] = &moves;
-  for (int i = 0; i < moves.Size(); ++i) {
-    problem->m_aAnalysisNodesAtCandidate[node.m_nSlot] = AnalysisNodes(problem);
+  // The poll after the last candidate lets a break aimed at this node search
+  // the last candidate again.
+  for (int i = 0; i <= moves.Size(); ++i) {
+    if (i < moves.Size()) problem->m_aAnalysisNodesAtCandidate[node.m_nSlot] = AnalysisNodes(problem);
     TSearchResult early = RESULT_NO_MATE;
     const int poll = PollSolveState(node, moves, i, &early);
     if (poll == 2) return early;
-    if (poll == 1) --i;
+    if (poll == 1) {
+      --i;
+      problem->m_aAnalysisNodesAtCandidate[node.m_nSlot] = AnalysisNodes(problem);
+    }
+    if (i == moves.Size()) break;
     TChessMove move = moves[i];
     if (IsCandidateSkippedAsReceding(position, move)) {
       ++node.m_nDoubtful;
@@ -351,7 +365,7 @@ TSearchResult FindMateAnalysisNode(TChessboard* position, uint8_t bUseRegister) 
   TProblem* problem = position->m_pProblem;
   TMode2Node node{position, problem, position->m_shPliesLeft, std::min<size_t>(position->m_shPliesLeft / 2, 299),
                   AnalysisNodes(problem)};
-  if (bUseRegister != 0) {
+  if (kMode != kLookupFreeMode && bUseRegister != 0) {
     const TSearchResult answer = LookUpRegister(position);
     if (answer != kSearchOn) {
       if constexpr (kLog) {
@@ -366,7 +380,10 @@ TSearchResult FindMateAnalysisNode(TChessboard* position, uint8_t bUseRegister) 
     problem->m_nSearchNodes.fetch_add(1);
     problem->m_nAnalysisNodes.fetch_add(1);
   }
-  if (node.m_shPlies <= 1) return IsMateInOne(position) != 0 ? RESULT_MATE : RESULT_NO_MATE;
+  if (node.m_shPlies <= 1) {
+    const uint8_t mate = kMode == kLookupFreeMode ? FindMateInOneRecordingMove(position) : IsMateInOne(position);
+    return mate != 0 ? RESULT_MATE : RESULT_NO_MATE;
+  }
   const TSearchResult before = PreCandidateSteps<kMode, kLog>(node);
   if (before != kSearchOn) return before;
   const TSearchResult result = RunCandidates<kMode, kLog>(node);
@@ -386,4 +403,7 @@ TSearchResult FindMateMode2(TChessboard* position, uint8_t bUseRegister) {
 }
 TSearchResult FindMateMode2WithMovesLog(TChessboard* position, uint8_t bUseRegister) {
   return FindMateAnalysisNode<2, true>(position, bUseRegister);
+}
+TSearchResult FindMateMode2NoLookup(TChessboard* position) {
+  return FindMateAnalysisNode<kLookupFreeMode, false>(position, 0);
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/heuristics/heuristic_flags.h"
-#include "engine/heuristics/heuristics_standin.h"
+#include "engine/heuristics/heuristic_set.h"
 #include "engine/heuristics/template_reply_filters_standin.h"
 #include "engine/position/attacks.h"
 #include "engine/position/evasions.h"
@@ -14,10 +14,11 @@
 #include "engine/position/replies.h"
 #include "engine/predicates/search_node_predicates_standin.h"
 #include "engine/search/find_mate.h"
-#include "engine/search/moves_log_standin.h"
+#include "engine/search/moves_log.h"
+#include "engine/search/reply_level_probe.h"
 #include "engine/search/search_node_common.h"
 #include "engine/search/solve_position_standin.h"
-#include "engine/search/solve_state_standin.h"
+#include "engine/search/solve_state.h"
 #include "engine/search/uncapturable_check.h"
 #include "platform/clock.h"
 #include "problems/problem.h"
@@ -183,7 +184,7 @@ uint8_t AskRegisterForReply(TBlackNode& node, TChessboard* reply) {
   if (problem->m_bBestDefenceAnalysis.load() != 0 && !probe &&
       !AddCachedNodeCount(problem, reply->m_shPliesLeft, reply, reply->Heur, reply->HeurParams))
     return RESULT_NO_ENTRY;
-  if constexpr (kLog) LogMessage(reply, "Mate found (pos.in temp.reg.)");
+  if constexpr (kLog) LogMoveNote(reply, "Mate found (pos.in temp.reg.)");
   return RESULT_MATE;
 }
 
@@ -202,7 +203,7 @@ bool IsReplyMatedOnReplyLevel(TChessboard* reply) {
   if (!FindMateOnReplyLevel(reply)) return false;
   if constexpr (kLog)
     if (NodeContext(reply).m_bMateWithAdditionalMoves)
-      LogMessage(reply, "QuickerMate with AdditionalMoves found (with glob.reg./Nalimov lookup)");
+      LogMoveNote(reply, "QuickerMate with AdditionalMoves found (with glob.reg./Nalimov lookup)");
   return true;
 }
 
@@ -391,12 +392,4 @@ bool IsLastMovesPatternForPreSearch(TChessboard* position) {
     if (bb < 64 && SquareColour(bb) == SquareColour(position->m_aWhiteBishopSquares[0])) return false;
   }
   return !HasBlackKingFlightSquare(position, position->m_cBlackKingFile, position->m_cBlackKingRank);
-}
-
-TSearchResult SearchChildAfterWhiteMove(TChessboard* child, bool bLog) {
-  const bool notStrict = (child->Heur & SH_KEEPKINGONTHEEDGE) == 0 || NodeContext(child).m_bStrictEdge == 0;
-  const bool retry = child->m_shPliesLeft > 16 && DepthBelowRoot(child) <= 9 && notStrict &&
-                     child->BlackKingEdgeDistance() == 0 && IsLastMovesPatternForPreSearch(child);
-  if (retry) return bLog ? RetryBlackDefencesOnEdgeWithMovesLog(child) : RetryBlackDefencesOnEdge(child);
-  return bLog ? SearchBlackDefencesWithMovesLog(child) : SearchBlackDefences(child);
 }

@@ -24,11 +24,6 @@ TSearchResult RetryBlackDefencesOnEdgeWithMovesLog(TChessboard* position);
 // edge patterns that ask for the strict-edge retry.
 bool IsLastMovesPatternForPreSearch(TChessboard* position);
 
-// The search of a child made by FindMate (or handed to a scheduler worker),
-// measured at the child: the strict-edge retry when the child is deep enough,
-// its Black king on the edge and the pattern holds; else SearchBlackDefences.
-TSearchResult SearchChildAfterWhiteMove(TChessboard* child, bool bLog);
-
 // The one implementation of both nodes.
 template <bool kLog>
 TSearchResult SearchBlackDefencesNode(TChessboard* position);

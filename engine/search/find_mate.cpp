@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/heuristics/heuristic_flags.h"
-#include "engine/heuristics/heuristics_standin.h"
+#include "engine/heuristics/heuristic_set.h"
 #include "engine/heuristics/white_filter_standin.h"
 #include "engine/position/board_scans.h"
 #include "engine/position/evasions.h"
@@ -16,11 +16,11 @@
 #include "engine/search/black_defences.h"
 #include "engine/search/cut_tests.h"
 #include "engine/search/mate_in_one.h"
-#include "engine/search/moves_log_standin.h"
+#include "engine/search/moves_log.h"
 #include "engine/search/repetition.h"
-#include "engine/search/scheduler_standin.h"
+#include "engine/search/scheduler.h"
 #include "engine/search/search_node_common.h"
-#include "engine/search/solve_state_standin.h"
+#include "engine/search/solve_state.h"
 #include "engine/search/worker_handover.h"
 #include "platform/clock.h"
 #include "problems/problem.h"
@@ -39,7 +39,6 @@ bool IsTemporaryMoreThanStrict(const TChessboard* position) {
   return (position->Heur & SH_KEEPKINGONTHEEDGE) == 0 || NodeContext(position).m_bStrictEdge == 0;
 }
 
-void RecomputeHeurParams(TChessboard* position) { position->HeurParams = ComputeHeurParams(position); }
 
 // Working state of one node.
 struct TNode {
@@ -357,14 +356,14 @@ template <bool kLog>
 TAct CollectWorkers(TNode& node, TMoveList& list, bool preferNew, bool stopTest, bool* stopped) {
   CScheduler* scheduler = node.scheduler.get();
   for (;;) {
-    const uint16_t k = scheduler->CollectFinishedWorker(preferNew);
+    const uint16_t k = scheduler->PickNextSlot(preferNew);
     if (k == 0xFFFF) return TAct::Next;
     const int8_t r = scheduler->Run(static_cast<uint8_t>(k));
     if (stopTest && (ContextHold(node.position) >= 2 || IsSolveStoppedFor(node.position))) {
       *stopped = true;
       return TAct::Next;
     }
-    const uint8_t found = scheduler->m_cFoundIndex.load();
+    const uint8_t found = scheduler->m_byWinner.load();
     if (found != 0 && r != 1) {
       const TChessMove move = list[found - 1];
       return ActOnChildResult<kLog>(node, node.position, move, RESULT_MATE);
@@ -384,7 +383,7 @@ template <bool kLog>
 TAct SearchChildWithScheduler(TNode& node, TMoveList& list, int i, TChessboard* child, bool* stopped) {
   CScheduler* scheduler = node.scheduler.get();
   auto& ctx = NodeContext(node.position);
-  const int running = scheduler->FindFreeSlot();
+  const int running = scheduler->FindFirstRunningSlot();
   ctx.m_aMoveIndexA[node.plies] = static_cast<uint8_t>(running < 0 ? i : running);
   ctx.m_aMoveIndexB[node.plies] = static_cast<uint8_t>(i);
   bool started = false;
@@ -439,7 +438,7 @@ bool MakeScheduler(TNode& node, int count, bool kLogWorkers, TSearchResult* resu
     const auto& problem = *position->m_pProblem;
     const int deepLimit = 2 * (problem.m_nMultithreadingLevels + problem.m_nSchedulerLevels) - 2;
     if (DepthBelowRoot(position) > deepLimit && node.marked > 1)
-      node.scheduler = std::make_unique<CScheduler>(position, linked, node.marked);
+      node.scheduler = std::make_unique<CScheduler>(position, linked, node.marked, node.marked);
     else
       node.scheduler = std::make_unique<CScheduler>(position, linked);
     node.scheduler->SetMovesLog(kLogWorkers);

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/heuristics/heuristic_flags.h"
-#include "engine/heuristics/heuristics_standin.h"
+#include "engine/heuristics/heuristic_set.h"
 #include "engine/position/attacks.h"
 #include "engine/position/flights.h"
 #include "engine/position/make_move.h"
@@ -102,7 +102,8 @@ uint32_t PromotedFigureCut(TChessboard* c, Square t) {
   TChessboard* P = c->m_pParent;
   const TChessboard* G = P->m_pParent;
   const TSearchState::Plain& s = c->m_pSearchContext->m_State.p;
-  if (G == nullptr || !(P->m_LastMove.Promotion & PROMOTION_MARK_HIGH) || !s.m_bDontLetPromotedStrict) return 0;
+  if (G == nullptr || !(P->m_LastMove.Promotion & PROMOTION_MARK_HIGH) || !s.m_HeurParams.m_bPromotedMoveStrict)
+    return 0;
   if (c->Heur & SH_DONTLETFIGUREUNBLOCK)
     for (int k = 0; k < s.m_nRootBlockedSquares && k < 8; ++k)
       if (c->m_aDLFUSquares[k] != NO_SQUARE && c->m_aDLFUSquares[k] != s.m_aRootBlockedSquares[k])

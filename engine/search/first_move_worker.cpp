@@ -4,18 +4,21 @@
 #include <cstdio>
 
 #include "engine/heuristics/heuristic_flags.h"
+#include "engine/heuristics/heuristic_set.h"
+#include "engine/heuristics/heuristic_edits.h"
 #include "engine/heuristics/heuristics_standin.h"
+#include "engine/heuristics/relaxation.h"
 #include "engine/position/make_move.h"
 #include "engine/position/notation.h"
 #include "engine/position/search_context.h"
 #include "engine/predicates/root_search_predicates_standin.h"
 #include "engine/search/black_defences.h"
 #include "engine/search/first_move_cuts.h"
-#include "engine/search/moves_log_standin.h"
+#include "engine/search/moves_log.h"
 #include "engine/search/scheduler_worker_search.h"
 #include "engine/search/search_node_common.h"
 #include "engine/search/solve_position_standin.h"
-#include "engine/search/solve_state_standin.h"
+#include "engine/search/solve_state.h"
 #include "platform/clock.h"
 
 namespace {
@@ -190,6 +193,35 @@ void AfterSearch(TWorkerRun& run) {
 // A stop or a context stop ends the worker: its move stays open (not refuted).
 bool IsWorkerStopped(const TWorkerRun& run) { return IsSolveStoppedFor(run.P) || ContextHold(run.P) >= 2; }
 
+// A break aimed at the worker unwound its search: the answer proves nothing.
+bool IsWorkerBroken(const TWorkerRun& run) { return SolveStateFor(run.P) == SOLVE_BREAK; }
+
+// Step 12a: the worker is the node a break unwinds to, whatever its depth;
+// it gives the break back (the state in force before it).
+void GiveBreakBack(TWorkerRun& run) {
+  TProblem* problem = run.problem;
+  if (problem->m_nSolveStateThreadId.load() == -1) platform::SleepMs(500);
+  for (;;) {
+    if (problem->TrySetSolveState(problem->m_cResumeState.load(), problem->m_shResumeThread.load())) return;
+    if (IsWorkerStopped(run)) return;
+    platform::SleepMs(0);
+  }
+}
+
+// Step 12; false when a stop ends the worker.
+bool PollWorkerState(TWorkerRun& run) {
+  for (;;) {
+    const uint8_t state = SolveStateFor(run.P);
+    if (state == SOLVE_BREAK) {
+      GiveBreakBack(run);
+      return true;
+    }
+    if (IsWorkerStopped(run)) return false;
+    if (state != SOLVE_PAUSE && ContextHold(run.P) != 1) return true;
+    platform::SleepMs(state == SOLVE_PAUSE ? 100 : 10);
+  }
+}
+
 void LeaveTryOpen(TWorkerRun& run) {
   std::lock_guard<std::mutex> lock(run.table->m_mtx);
   TFirstMoveEntry& e = run.table->m_vMoves[run.k];
@@ -206,7 +238,9 @@ TTry TryMove(TWorkerRun& run) {
   run.s->m_FirstMove = run.m;
   run.s->m_LastFirstMove = run.m;
   TSearchResult r;
+  bool searched = false;  // the forced-mate root search ran
   if ((P->Heur & SH_FINDFORCEDMATE) && P->m_shPliesLeft > 1) {
+    searched = true;
     const uint32_t heur = P->Heur, params = P->HeurParams;
     SwapEdgeHeuristicForAssertSurrounded(P);
     r = DispatchFindMateRootByGroup(P, run.m) ? RESULT_MATE : RESULT_DOUBTFUL;
@@ -230,6 +264,7 @@ TTry TryMove(TWorkerRun& run) {
     r = cut ? RESULT_DOUBTFUL : (kLog ? SchedulerWorkerSearchWithMovesLog(child) : SchedulerWorkerSearch(child));
     if (!cut && r != RESULT_MATE) {
       if (IsWorkerStopped(run)) return LeaveTryOpen(run), TTry::EndWorker;
+      if (IsWorkerBroken(run)) return ReturnTry(run), TTry::Next;
       CloseTry(run, (static_cast<int8_t>(r) < 0 && P->m_cPass == 2) ? FIRST_MOVE_REFUTED : r);
       AfterSearch(run);
       return TTry::Next;
@@ -237,6 +272,7 @@ TTry TryMove(TWorkerRun& run) {
   }
   if (r != RESULT_MATE) {
     if (IsWorkerStopped(run)) return LeaveTryOpen(run), TTry::EndWorker;
+    if (searched && IsWorkerBroken(run)) return ReturnTry(run), TTry::Next;
     Doubtful(run);
     return TTry::Next;
   }
@@ -265,7 +301,7 @@ uint8_t RunWorker(TFirstMoveWorker* w) {
       LeaveTryOpen(run);
       break;
     }
-    if (PollSolveState(run.P) == TPoll::Stop) {
+    if (!PollWorkerState(run)) {
       LeaveTryOpen(run);
       break;
     }

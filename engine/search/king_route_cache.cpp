@@ -5,6 +5,7 @@
 
 #include "engine/predicates/sea_snake_predicates_standin.h"
 #include "engine/search/sea_snake_tests.h"
+#include "engine/search/solve_state.h"
 
 namespace {
 
@@ -124,6 +125,10 @@ void StoreEntry(TKingRouteCache& cache, const TKingRouteKey& key, TKingRouteEntr
 
 constexpr int kExtendAttempts = 4;
 
+// A stop or a break of the board's thread cuts the route searches short: what
+// they computed meanwhile is incomplete and is never published.
+bool IsRouteWorkInterrupted(const TChessboard* board) { return IsSolveBreakOrStopFor(board); }
+
 }  // namespace
 
 Square FindPieceSquareNextTo(const TChessboard* board, const TSeaSnakeParams& params) {
@@ -164,6 +169,7 @@ TKingRouteEntryPtr GetKingRoutes(TKingRouteCache& cache, TChessboard* board, Squ
     auto extended = std::make_shared<TKingRouteEntry>(*current);
     extended->m_bSecondFlag = current->m_bSecondFlag;
     ExtendKingRouteEntry(board, *extended, approach);
+    if (IsRouteWorkInterrupted(board)) return current;
     if (PublishIfUnchanged(cache, key, current, extended)) return extended;
     current = FindEntry(cache, key);
     if (!current) return extended;
@@ -182,6 +188,7 @@ void InsertKingRoutes(TKingRouteCache& cache, TChessboard* board, const TKingRou
   const TKingRouteEntryPtr existing = FindEntry(cache, key);
   if (existing && !existing->IsProvisional()) return;
   TKingRouteEntryPtr entry = BuildEntry(board, routeMap, approachSquare, routeSquares);
+  if (IsRouteWorkInterrupted(board)) return;
   platform::CriticalSectionGuard hold(KingRouteCacheSection());
   TKingRouteEntryPtr& slot = cache[key];
   // A complete entry another thread stored meanwhile stays.
@@ -192,7 +199,9 @@ void InsertKingRoutes(TKingRouteCache& cache, TChessboard* board, const TKingRou
 void StoreKingRoutes(TKingRouteCache& cache, TChessboard* board, const TKingRouteMap& routeMap, Square squareA,
                      Square squareB, Square approachSquare, const TRouteSquareMapHolder& routeSquares) {
   const TKingRouteKey key = KeyOf(board, squareA, squareB);
-  StoreEntry(cache, key, BuildEntry(board, routeMap, approachSquare, routeSquares));
+  TKingRouteEntryPtr entry = BuildEntry(board, routeMap, approachSquare, routeSquares);
+  if (IsRouteWorkInterrupted(board)) return;
+  StoreEntry(cache, key, std::move(entry));
 }
 
 TKingRouteEntryPtr GetOrComputeKingRoutes(TChessboard* board, Square squareA, Square squareB) {

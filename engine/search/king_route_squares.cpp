@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/heuristics/heuristics_standin.h"
+#include "engine/heuristics/heuristic_set.h"
 #include "engine/position/attacks.h"
 #include "engine/position/reach.h"
 #include "engine/predicates/sea_snake_predicates_standin.h"

@@ -6,7 +6,7 @@
 
 #include "engine/search/king_route_cache.h"
 #include "engine/search/sea_snake_tests.h"
-#include "engine/search/solve_state_standin.h"
+#include "engine/search/solve_state.h"
 #include "engine/predicates/sea_snake_predicates_standin.h"
 #include "platform/clock.h"
 #include "problems/problem.h"
@@ -54,9 +54,9 @@ bool MustEndForSolveState(const TChessboard* position) {
     const uint8_t state = SolveStateFor(position);
     if (state == SOLVE_RUN) return false;
     if (state == SOLVE_STOP) {
-      LockSolveState(problem);
+      LockStateSpinFlag(problem);
       const bool stopped = SolveStateFor(position) == SOLVE_STOP;
-      UnlockSolveState(problem);
+      UnlockStateSpinFlag(problem);
       if (stopped) return true;
       continue;
     }

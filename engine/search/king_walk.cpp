@@ -5,17 +5,17 @@
 
 #include "engine/position/attacks.h"
 #include "engine/predicates/sea_snake_predicates_standin.h"
-#include "engine/search/solve_state_standin.h"
+#include "engine/search/solve_state.h"
 
 namespace {
 
 bool IsStoppedForThisThread(TChessboard* position) {
   TProblem* problem = position->m_pProblem;
   if (problem == nullptr || problem->m_nSolveState.load() != SOLVE_STOP) return false;
-  LockSolveState(problem);
+  LockStateSpinFlag(problem);
   const bool stopped = problem->m_nSolveState.load() >= SOLVE_STOP &&
                        SolveStateAppliesTo(problem, ContextThreadId(position));
-  UnlockSolveState(problem);
+  UnlockStateSpinFlag(problem);
   return stopped;
 }
 

@@ -1,17 +1,7 @@
-// The moves log of solving control as far as the search nodes write it: one
-// file ".\MovesLogger_problem" per thread, lines indented by the plies below
-// the root. Solving control replaces this file.
+// Former home of the moves-log writers; kept while the last includers move
+// to engine/search/moves_log.h.
 #pragma once
 
-#include <cstdint>
+#include "engine/search/moves_log.h"
 
-#include "engine/position/chessboard.h"
-
-// A made (or refused) move of the line.
-void LogMove(TChessboard* position, const TChessMove& move, bool made);
-// A node's result; 255 is followed by the doubtful reason of the context.
-void LogMoveResult(TChessboard* position, TSearchResult result);
-// A free text line.
-void LogMessage(TChessboard* position, const char* text);
-// Whether a line would be written for the position now.
-bool IsMovesLogActive(const TChessboard* position);
+inline void LogMessage(TChessboard* position, const char* text) { LogMoveNote(position, text); }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/heuristics/heuristic_flags.h"
-#include "engine/heuristics/heuristics_standin.h"
+#include "engine/heuristics/heuristic_set.h"
 #include "engine/heuristics/white_filter_standin.h"
 #include "engine/position/attacks.h"
 #include "engine/position/evasions.h"
@@ -17,7 +17,7 @@
 #include "engine/search/queen_probes_standin.h"
 #include "engine/search/scheduler_worker_search.h"
 #include "engine/search/root_search.h"
-#include "engine/search/solve_state_standin.h"
+#include "engine/search/solve_state.h"
 #include "problems/problem.h"
 
 namespace {
@@ -73,8 +73,10 @@ bool RunMarkedSearch(TChessboard* position, TChessboard* record, int16_t depth, 
   record->HeurParams = ComputeHeurParams(record);
   *result = search(record);
   record->HeurParams = oldParams;
-  if (IsProbeInterrupted(position)) return false;
+  // The marker goes back on every exit: left set, it would keep every later
+  // late probe of this context from starting.
   ctx.m_shProbeDepthMarker = -1;
+  if (IsProbeInterrupted(position)) return false;
   record->Heur &= ~SH_USEBLOCKBLACKPAWNSLEVEL;
   return true;
 }
@@ -98,8 +100,8 @@ int NullMoveTest(TChessboard* position, uint16_t i) {
   MakeNullMove(t);
   const TSearchResult result = SchedulerWorkerSearch(t);
   s->HeurParams = oldParams;
-  if (IsProbeInterrupted(position)) return -1;
   ctx.m_shProbeDepthMarker = -1;
+  if (IsProbeInterrupted(position)) return -1;
   s->Heur &= ~SH_USEBLOCKBLACKPAWNSLEVEL;
   return result == RESULT_MATE ? 1 : 0;
 }
@@ -138,7 +140,8 @@ bool RunTriangleRootSearch(TChessboard* position, const TChessboard* directCopy,
   position->Heur &= ~SH_ZUGZWANGTRIANGLES;
   position->HeurParams = ComputeHeurParams(position);
   record.m_bRootSearchRunning = 0;
-  if (result != RESULT_MATE) {
+  // A root search cut short by a break or stop has proved nothing.
+  if (result != RESULT_MATE || IsProbeInterrupted(position)) {
     record.m_bPatternValid = 0;
     return false;
   }

@@ -8,6 +8,7 @@
 #include "engine/search/probe_callees.h"
 #include "engine/search/quicker_mate_internal.h"
 #include "engine/search/queen_probes.h"
+#include "engine/search/search_node_common.h"
 #include "problems/problem.h"
 
 namespace quicker_mate_detail {
@@ -113,6 +114,9 @@ bool RunProbeDepths(TChessboard* position, uint16_t limit, const TProbeHooks& ho
     const TSearchResult result = hooks.m_pfnSearch(position);
     *position = saved;
     if (nested && ctx.m_shAdditionalMoves != 0) ctx.m_shAdditionalMoves -= u;
+    // Under a break the node right below the break ply answers 1 without a
+    // proof, and a stop cuts the search short: neither is a quicker mate.
+    if (IsNodeInterrupted(position)) return false;
     if (IsMateResult(result)) return true;
   }
   return false;

@@ -4,7 +4,7 @@
 #include "engine/position/search_context.h"
 #include "engine/position/white_moves.h"
 #include "engine/search/black_defences.h"
-#include "engine/search/solve_state_standin.h"
+#include "engine/search/solve_state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/heuristics/heuristic_flags.h"
-#include "engine/heuristics/heuristics_standin.h"
+#include "engine/heuristics/heuristic_set.h"
 #include "engine/heuristics/white_filter_standin.h"
 #include "engine/position/attacks.h"
 #include "engine/position/board_moves.h"
@@ -22,12 +22,12 @@
 #include "engine/search/black_defences.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/first_move_cuts.h"
-#include "engine/search/scheduler_standin.h"
+#include "engine/search/scheduler.h"
 #include "engine/search/worker_handover.h"
 #include "engine/search/search_lookups.h"
 #include "engine/search/scheduler_worker_search.h"
 #include "engine/search/search_node_common.h"
-#include "engine/search/solve_state_standin.h"
+#include "engine/search/solve_state.h"
 #include "platform/clock.h"
 #include "problems/problem.h"
 
@@ -200,7 +200,7 @@ TStep MakeScheduler(TRootNode& n, TSearchResult& result) {
   if (parent == nullptr) parent = static_cast<CScheduler*>(FindSearchStateEntry(state, n.p));
   const TProblem* problem = pos->m_pProblem;
   const int deepLimit = 2 * (problem->m_nMultithreadingLevels + problem->m_nSchedulerLevels) - 2;
-  n.scheduler = (n.L - n.p > deepLimit && n.preferred > 1) ? std::make_unique<CScheduler>(pos, parent, n.preferred)
+  n.scheduler = (n.L - n.p > deepLimit && n.preferred > 1) ? std::make_unique<CScheduler>(pos, parent, n.preferred, n.preferred)
                                                            : std::make_unique<CScheduler>(pos, parent);
   platform::CriticalSectionGuard guard(*state.m_csLevels);
   state.m_mapLevels[n.p] = n.scheduler.get();
@@ -228,7 +228,7 @@ TSearchResult RecordMate(TRootNode& n, const TChessMove& move);
 // A worker's result (signed: 1 mate, 0 refuted, -1 doubtful, -3 and below a
 // repetition) for slot k; true when the node ends with a mate.
 bool ActOnWorkerResult(TRootNode& n, int8_t r, uint8_t k, TSearchResult& result) {
-  const uint8_t winner = n.scheduler->m_cFoundIndex.load();
+  const uint8_t winner = n.scheduler->m_byWinner.load();
   if (winner != 0 && r != 1) return result = RecordMate(n, n.list[winner - 1]), true;
   if (r >= 1) return result = RecordMate(n, n.list[k]), true;
   if (r == -1) ++n.skip;
@@ -243,7 +243,7 @@ bool ActOnWorkerResult(TRootNode& n, int8_t r, uint8_t k, TSearchResult& result)
 // The slot loop: takes up finished workers until none is left.
 TStep CollectSlots(TRootNode& n, bool preferNew, TSearchResult& result) {
   for (;;) {
-    const uint16_t k = n.scheduler->CollectFinishedWorker(preferNew);
+    const uint16_t k = n.scheduler->PickNextSlot(preferNew);
     if (k == 0xFFFF) return TStep::Next;
     const int8_t r = n.scheduler->Run(static_cast<uint8_t>(k));
     if (ContextHold(n.position) >= 2 || IsSolveStoppedFor(n.position)) return result = RESULT_NO_MATE, TStep::Return;
@@ -253,7 +253,7 @@ TStep CollectSlots(TRootNode& n, bool preferNew, TSearchResult& result) {
 
 // Step 5.7 for candidate i: Inline when the child is to be searched in this thread.
 TStep SearchWithScheduler(TRootNode& n, int i, TChessboard* child, TSearchResult& result) {
-  const int running = n.scheduler->FindFreeSlot();
+  const int running = n.scheduler->FindFirstRunningSlot();
   n.s->m_aMoveIndexA[n.p] = static_cast<uint8_t>(i);
   n.s->m_aMoveIndexB[n.p] = static_cast<uint8_t>(running < 0 ? i : running);
   TAggregatedTemporaryChessboardRegister* reg = n.position->m_pProblem->m_pRegister;

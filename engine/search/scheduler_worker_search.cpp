@@ -1,7 +1,7 @@
 #include "engine/search/scheduler_worker_search.h"
 
 #include "engine/heuristics/heuristic_flags.h"
-#include "engine/heuristics/heuristics_standin.h"
+#include "engine/heuristics/heuristic_set.h"
 #include "engine/position/search_context.h"
 #include "engine/search/black_defences.h"
 
@@ -45,11 +45,15 @@ TSearchResult SchedulerWorkerSearchWithMovesLog(TChessboard* position) { return 
 TSearchResult SchedulerWorkerEdgeSearch(TChessboard* position) { return EdgeSearch<false>(position); }
 TSearchResult SchedulerWorkerEdgeSearchWithMovesLog(TChessboard* position) { return EdgeSearch<true>(position); }
 
-TSearchResult SearchChildWithWorkerSearch(TChessboard* child, bool bLog) {
-  const int p = child->m_shPliesLeft + 1;
+bool IsEdgeSearchDueForChild(TChessboard* child, TEdgeBoundsAt at) {
+  const int p = child->m_shPliesLeft + (at == TEdgeBoundsAt::Node ? 1 : 0);
   const bool kingHeld = (child->Heur & SH_KEEPKINGONTHEEDGE) != 0 && Ctx(child).m_bDontLetKingMove != 0;
-  const bool edge = p >= 17 && child->m_shLinePlies - p <= 9 && !kingHeld && child->BlackKingEdgeDistance() == 0 &&
-                    IsLastMovesPatternForPreSearch(child);
-  if (edge) return bLog ? SchedulerWorkerEdgeSearchWithMovesLog(child) : SchedulerWorkerEdgeSearch(child);
+  return p >= 17 && child->m_shLinePlies - p <= 9 && !kingHeld && child->BlackKingEdgeDistance() == 0 &&
+         IsLastMovesPatternForPreSearch(child);
+}
+
+TSearchResult SearchChildWithWorkerSearch(TChessboard* child, bool bLog, TEdgeBoundsAt at) {
+  if (IsEdgeSearchDueForChild(child, at))
+    return bLog ? SchedulerWorkerEdgeSearchWithMovesLog(child) : SchedulerWorkerEdgeSearch(child);
   return bLog ? SchedulerWorkerSearchWithMovesLog(child) : SchedulerWorkerSearch(child);
 }

@@ -18,9 +18,17 @@ TSearchResult SchedulerWorkerSearchWithMovesLog(TChessboard* position);
 TSearchResult SchedulerWorkerEdgeSearch(TChessboard* position);
 TSearchResult SchedulerWorkerEdgeSearchWithMovesLog(TChessboard* position);
 
-// The child search of a White-to-move node with p plies left (the child has
-// p - 1): the edge search when p >= 17, at most 9 plies were played to the
-// node, the edge heuristic is not already in force with the king held, the
-// Black king stands on the edge and the last moves form a pre-search
-// pattern; else the plain worker search.
-TSearchResult SearchChildWithWorkerSearch(TChessboard* child, bool bLog);
+// Where the bounds of the edge search are measured: the root-move node
+// measures them at itself (p plies, the child has p - 1); a scheduler worker
+// measures them at its own position, the child.
+enum class TEdgeBoundsAt { Node, Child };
+
+// The edge search is due when the measured position has at least 17 plies
+// left, at most 9 plies were played to it, the edge heuristic is not already
+// in force with the king held, the Black king stands on the edge and the last
+// moves form a pre-search pattern.
+bool IsEdgeSearchDueForChild(TChessboard* child, TEdgeBoundsAt at = TEdgeBoundsAt::Node);
+
+// The child search of the root-move node and of a scheduler worker: the edge
+// search when IsEdgeSearchDueForChild, else the plain worker search.
+TSearchResult SearchChildWithWorkerSearch(TChessboard* child, bool bLog, TEdgeBoundsAt at = TEdgeBoundsAt::Node);

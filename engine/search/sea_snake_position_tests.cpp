@@ -4,6 +4,7 @@
 
 #include "engine/heuristics/heuristic_flags.h"
 #include "engine/position/attacks.h"
+#include "engine/position/black_mobility.h"
 #include "engine/position/evasions.h"
 #include "engine/position/make_move.h"
 #include "engine/position/reach.h"

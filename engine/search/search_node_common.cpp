@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/search/repetition.h"
-#include "engine/search/solve_state_standin.h"
+#include "engine/search/solve_state.h"
 #include "platform/clock.h"
 #include "problems/problem.h"
 #include "storage/registers/one_colour_mark.h"

@@ -11,7 +11,7 @@
 #include "engine/position/white_moves.h"
 #include "engine/search/mate_in_one.h"
 #include "engine/search/repetition.h"
-#include "engine/search/solve_state_standin.h"
+#include "engine/search/solve_state.h"
 #include "problems/problem.h"
 #include "storage/registers/one_colour_mark.h"
 #include "storage/registers/temporary_register.h"

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "engine/heuristics/heuristic_flags.h"
+#include "engine/heuristics/heuristic_set.h"
+#include "engine/heuristics/heuristic_edits.h"
 #include "engine/heuristics/heuristics_standin.h"
+#include "engine/heuristics/relaxation.h"
 #include "engine/heuristics/white_filter_standin.h"
 #include "engine/position/make_move.h"
 #include "engine/position/movegen.h"
@@ -20,7 +23,7 @@
 #include "engine/search/scheduler_worker_search.h"
 #include "engine/search/repetition.h"
 #include "engine/search/solve_position_standin.h"
-#include "engine/search/solve_state_standin.h"
+#include "engine/search/solve_state.h"
 #include "platform/clock.h"
 #include "problems/problem.h"
 #include "storage/precalc/precalc_flag_standin.h"
@@ -34,8 +37,8 @@ constexpr uint32_t kFirstMoveCutMask = 0x20808A6;
 // Holds the problem's solve-state spin flag.
 class TSolveStateSpinLock {
  public:
-  explicit TSolveStateSpinLock(TProblem* problem) : m_pProblem(problem) { LockSolveState(problem); }
-  ~TSolveStateSpinLock() { UnlockSolveState(m_pProblem); }
+  explicit TSolveStateSpinLock(TProblem* problem) : m_pProblem(problem) { LockStateSpinFlag(problem); }
+  ~TSolveStateSpinLock() { UnlockStateSpinFlag(m_pProblem); }
   TSolveStateSpinLock(const TSolveStateSpinLock&) = delete;
   TSolveStateSpinLock& operator=(const TSolveStateSpinLock&) = delete;
 
@@ -421,7 +424,8 @@ TPositionSolve::TStep TPositionSolve::SearchFirstMove(uint8_t pass, int j, int8_
     const TSearchResult found = DispatchFindMateRootByGroup(P, move);
     P->Heur = heur;
     P->HeurParams = params;
-    if (found != 0) return RecordSolution(pass, move, result);
+    // Only a mate (1..127) solves; a doubtful or repetition answer leaves the move open.
+    if (IsMateResult(found)) return RecordSolution(pass, move, result);
     ++m_nDoubtful;
     return TStep::Go;
   }

@@ -10,9 +10,6 @@ namespace {
 bool SameMove(const TChessMove& a, const TChessMove& b) {
   return a.From == b.From && a.To == b.To && a.PromotionKind() == b.PromotionKind();
 }
-uint32_t MoveWord(const TChessMove& move) {
-  return move.From | (static_cast<uint32_t>(move.To) << 8) | (static_cast<uint32_t>(move.PromotionKind()) << 16);
-}
 }  // namespace
 
 int GenerateWhiteCheckingMoves(TChessboard* position, TMoveList& moves) {
@@ -62,17 +59,6 @@ bool AreWhiteKnightApproachSquaresCovered(TChessboard*) { return false; }
 bool ArePawnsBlockedOnOtherColor(TChessboard*, int) { return false; }
 bool IsMoveListedInSettings(TChessboard*, const TChessMove&) { return true; }
 
-bool IsMoveInMovesMap(const TProblem* problem, const TChessMove& move) {
-  return problem != nullptr && problem->m_mapSettingsMoves.count(MoveWord(move)) != 0;
-}
-
-bool FindMovesMapNullMove(const TProblem* problem) {
-  if (problem == nullptr) return false;
-  for (const auto& entry : problem->m_mapSettingsMoves)
-    if ((entry.first & 0xFF) == ((entry.first >> 8) & 0xFF)) return true;
-  return false;
-}
-
 TSearchResult DispatchFindMateRootByGroup(TChessboard* position, const TChessMove& move) {
   TChessboard* child = CopyToNextPly(position);
   TChessMove copy = move;
@@ -80,7 +66,4 @@ TSearchResult DispatchFindMateRootByGroup(TChessboard* position, const TChessMov
   return RunBlackDefences(child) == RESULT_MATE ? RESULT_MATE : RESULT_NO_MATE;
 }
 
-void StorePositionPerListedMove(TProblem*, TChessboard*) {}
-void UpdatePositionSnapshot(TProblem*, TChessboard*) {}
 void UpdateBestLineProgress(TProblem*, const TChessMove&) {}
-void UpdateProgressPercentage(TProblem* problem) { problem->m_nProgressCounter.fetch_add(1); }

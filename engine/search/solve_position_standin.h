@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/position/chessboard.h"
+#include "engine/search/solve_records.h"  // moves map, snapshot and remembered mates
 
 struct TProblem;
 
@@ -33,14 +34,8 @@ bool AreWhiteKnightApproachSquaresCovered(TChessboard* position);
 bool ArePawnsBlockedOnOtherColor(TChessboard* position, int colour);
 // The move is listed in the problem's settings (always: no map).
 bool IsMoveListedInSettings(TChessboard* position, const TChessMove& move);
-// The problem's moves map of the settings (White move words).
-bool IsMoveInMovesMap(const TProblem* problem, const TChessMove& move);
-bool FindMovesMapNullMove(const TProblem* problem);
 // The forced-mate root for the handed first move: here the plain search of
 // the child. Nonzero when the move mates.
 TSearchResult DispatchFindMateRootByGroup(TChessboard* position, const TChessMove& move);
 // Solve records and progress of the window (nothing to keep here).
-void StorePositionPerListedMove(TProblem* problem, TChessboard* position);
-void UpdatePositionSnapshot(TProblem* problem, TChessboard* position);
 void UpdateBestLineProgress(TProblem* problem, const TChessMove& move);
-void UpdateProgressPercentage(TProblem* problem);

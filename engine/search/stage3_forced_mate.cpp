@@ -44,14 +44,18 @@ uint8_t LookUp(TChessboard* node, uint16_t depth) {
   return RESULT_NO_ENTRY;
 }
 
-void CollectCandidates(TChessboard* node, TMoveList& list) {
+// Step 1: takes the context's handed list (clearing the byte); false when there is none.
+bool TakeHandedCandidates(TChessboard* node, TMoveList& list) {
   TSearchState::Plain& s = NodeContext(node);
-  if (s.m_byUseHandedMoves) {
-    s.m_byUseHandedMoves = 0;
-    list.Clear();
-    for (int i = 0; i < s.m_nHandedMoves; ++i) list.Append(s.m_pHandedMoves[i]);
-    return;
-  }
+  if (!s.m_byUseHandedMoves) return false;
+  s.m_byUseHandedMoves = 0;
+  list.Clear();
+  for (int i = 0; i < s.m_nHandedMoves; ++i) list.Append(s.m_pHandedMoves[i]);
+  return true;
+}
+
+// Step 4: the collector of the node's depth and history.
+void CollectCandidates(TChessboard* node, TMoveList& list) {
   const uint16_t p = node->m_shPliesLeft;
   const TChessboard* twoUp = node->m_pParent ? node->m_pParent->m_pParent : nullptr;
   if (p >= 13 && IsLineStartPositionRepeated(node))
@@ -99,13 +103,14 @@ bool AreAllRepliesMated(TChessboard* node, TChessboard* child, uint16_t budget) 
 
 TSearchResult FindForcedMateStage3(TChessboard* node, uint16_t budget) {
   TMoveList list;
-  CollectCandidates(node, list);  // takes the handed list first, as the node's entry does
+  const bool handed = TakeHandedCandidates(node, list);
   const uint16_t L = static_cast<uint16_t>(2 * budget - 1);
   const uint16_t p = node->m_shPliesLeft;
   const uint16_t depth = std::min(L, p);
   if (p < 4 || L < 5) return ShortNode(node, depth);
   const uint8_t known = LookUp(node, depth);
   if (known != RESULT_NO_ENTRY) return known;
+  if (!handed) CollectCandidates(node, list);
   for (int i = 0; i < list.Size(); ++i) {
     const TPoll poll = PollSolveState(node);
     if (poll == TPoll::Stop || poll == TPoll::EndBelow) return RESULT_NO_MATE;

@@ -10,7 +10,7 @@
 #include "engine/position/search_context.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/search_node_common.h"
-#include "engine/search/solve_state_standin.h"
+#include "engine/search/solve_state.h"
 #include "platform/thread.h"
 #include "problems/problem.h"
 

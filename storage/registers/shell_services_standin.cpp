@@ -1,8 +1,14 @@
 #include "storage/registers/shell_services_standin.h"
 
 #include <cctype>
+#include <cstdio>
+#include <mutex>
+#include <string>
 
 #include "engine/position/notation.h"
+#include "platform/clock.h"
+#include "platform/machine.h"
+#include "platform/paths.h"
 
 std::string ToAlphanum5(const std::string& bits) {
   static const char kDigits[] = "0123456789abcdefghijklmnopqrstuv";
@@ -39,4 +45,21 @@ std::string FormatMoveLongNotation(const TChessMove& move, const uint8_t board[6
   for (char& c : text)
     if (c == ':') c = 'x';
   return text;
+}
+
+namespace {
+std::mutex& GuiLogLock() {
+  static std::mutex lock;
+  return lock;
+}
+}  // namespace
+
+void WriteGUILog(const std::string& text) {
+  const std::string line = platform::LocalTimeText("%Y-%m-%d %H:%M:%S") + ", " +
+                           std::to_string(platform::ProcessId()) + ": " + text + "\n";
+  std::lock_guard<std::mutex> guard(GuiLogLock());
+  std::FILE* file = std::fopen(platform::ToLocalPath(".\\rederERE.log").string().c_str(), "a");
+  if (file == nullptr) return;
+  std::fputs(line.c_str(), file);
+  std::fclose(file);
 }

@@ -19,3 +19,6 @@ std::string GetRootResultFilePath(const TChessboardId& id);
 // "e2-e4", "Ng1-f3", captures with "x", "0-0" / "0-0-0"; `board` is the
 // position before the move.
 std::string FormatMoveLongNotation(const TChessMove& move, const uint8_t board[64]);
+// Appends one line to rederERE.log in the working folder: local date and time
+// "%Y-%m-%d %H:%M:%S", ", ", the process id, ": ", the text.
+void WriteGUILog(const std::string& text);

@@ -6,7 +6,7 @@
 #include "engine/position/make_move.h"
 #include "engine/position/register_mate_search.h"
 #include "engine/position/search_context.h"
-#include "engine/search/solve_state_standin.h"
+#include "engine/search/solve_state.h"
 #include "problems/problem.h"
 #include "storage/registers/temporary_register.h"
 #include "tests/position/test_boards.h"

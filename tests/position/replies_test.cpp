@@ -199,7 +199,7 @@ TEST(LastCaptureSafeFromRecapture, Cases) {
   ContextBoard pinnerTakes = ContextBoardFromFen("7k/8/8/8/8/8/8/r2NK3 b - -", 4);
   EXPECT_FALSE(IsLastCaptureSafeFromRecapture(PlayRaw(pinnerTakes.get(), "a1", "d1")));
   ContextBoard strict = ContextBoardFromFen("3q3k/8/8/8/1b6/8/3N4/3RK3 b - -", 4);
-  strict->m_pSearchContext->m_State.p.m_bDontLetPromotedStrict = 1;
+  strict->m_pSearchContext->m_State.p.m_HeurParams.m_bPromotedMoveStrict = 1;
   EXPECT_TRUE(IsLastCaptureSafeFromRecapture(PlayRaw(strict.get(), "d8", "d2")));
 }
 

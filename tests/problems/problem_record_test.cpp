@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/heuristics/heuristic_flags.h"
-#include "engine/search/solve_state_standin.h"
+#include "engine/search/solve_state.h"
 #include "problems/collection.h"
 #include "problems/options_standin.h"
 #include "problems/problem.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/search/solve_state_standin.h"
+#include "engine/search/solve_state.h"
 #include "tests/search/probe_test_support.h"
 
 using namespace probe_test_support;

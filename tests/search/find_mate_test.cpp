@@ -12,7 +12,7 @@
 #include "engine/position/white_moves.h"
 #include "engine/search/black_defences.h"
 #include "engine/search/find_mate.h"
-#include "engine/search/solve_state_standin.h"
+#include "engine/search/solve_state.h"
 #include "engine/search/worker_handover.h"
 #include "platform/clock.h"
 #include "problems/problem.h"

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "engine/search/king_walk.h"
-#include "engine/search/solve_state_standin.h"
+#include "engine/search/solve_state.h"
 #include "problems/problem.h"
 #include "tests/position/test_boards.h"
 

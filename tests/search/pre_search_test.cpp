@@ -217,7 +217,7 @@ TEST(CheckFirstMoveHeuristicCuts, QuietRookMoveAboveABlackPawnIsCut) {
 TEST(CheckFirstMoveHeuristicCuts, FirstMovesOfANormalSolveSkipThePromotionTests) {
   TChild c = MakeChild("7k/8/8/8/8/8/8/K6R w - - 0 1", TChessMove{7, 15, 0, 0}, 0);
   c.child->Heur = SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE | SH_DONTLOSEANYFIGURES;
-  c.child->m_pSearchContext->m_State.p.m_bDontLetPromotedStrict = 1;
+  c.child->m_pSearchContext->m_State.p.m_HeurParams.m_bPromotedMoveStrict = 1;
   EXPECT_FALSE(CheckFirstMoveHeuristicCuts(c.child));
   EXPECT_EQ(c.child->m_shHeurState & 0x2000, 0);
 }

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "engine/search/mate_in_one.h"
-#include "engine/search/solve_state_standin.h"
+#include "engine/search/solve_state.h"
 #include "problems/problem.h"
 #include "storage/registers/register_entry.h"
 #include "storage/registers/temporary_register.h"

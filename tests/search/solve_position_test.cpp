@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/heuristics/heuristic_flags.h"
-#include "engine/search/solve_state_standin.h"
+#include "engine/search/solve_state.h"
 #include "storage/registers/register_options.h"
 #include "tests/search/probe_test_support.h"
 
