@@ -111,3 +111,12 @@ void DecideStrictAssertBlackKingSurrounded(TChessboard* position) {
   else if (flights == 1)
     DecideWithOneFlight(position, *params);
 }
+
+void TryFallbackToSavedHeuristics(TChessboard* position) {
+  if (position->m_pSearchContext == nullptr) return;
+  TSearchState::Plain& state = position->m_pSearchContext->m_State.p;
+  if (state.m_bInitialEdgeHeuristicsPass == 0 || (position->Heur & SH_FINDFORCEDMATE) == 0) return;
+  state.m_uSavedHeur = position->Heur;
+  position->Heur = (position->Heur & ~(SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURROUNDED)) | SH_KEEPKINGWITHINEXTEDGE;
+  position->HeurParams = ComputeHeurParams(position);
+}

@@ -20,3 +20,10 @@ bool ApplyPreliminaryHeuristics(TChessboard* position);
 // Sets m_bAssertSurroundedStrict when the black king is boxed in tightly
 // enough; never clears it. Leaves the position as it found it.
 void DecideStrictAssertBlackKingSurrounded(TChessboard* position);
+
+// The forced-mate fallback of the first pass: while the context runs its
+// initial edge-heuristics pass and the position has SH_FINDFORCEDMATE, saves
+// Heur in the context, replaces SH_KEEPKINGONTHEEDGE and
+// SH_ASSERTBLACKKINGSURROUNDED by SH_KEEPKINGWITHINEXTEDGE and recomputes
+// HeurParams. Otherwise changes nothing.
+void TryFallbackToSavedHeuristics(TChessboard* position);

@@ -42,4 +42,3 @@ void CollectPieceSquareLists(const TChessboard* position, TSquareList64* whiteMe
   }
 }
 
-void TryFallbackToSavedHeuristics(TChessboard*) {}

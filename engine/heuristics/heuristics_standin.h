@@ -19,7 +19,3 @@ uint8_t CannotMateWithSingleMinorPiece(const TChessboard* position);
 // can still advance (not marked, square ahead empty).
 void CollectPieceSquareLists(const TChessboard* position, TSquareList64* whiteMen, TSquareList64* blackMen);
 
-// ---- relaxation of the heuristics between passes (the solve of a position) ----
-// Falls back to the heuristics saved in the context when the current ones
-// cannot apply. Changes nothing.
-void TryFallbackToSavedHeuristics(TChessboard* position);

@@ -27,3 +27,14 @@ bool AreWhiteFiguresBlockedByBlackPawns(TChessboard* position) {
   }
   return true;
 }
+
+bool AreBlackFiguresLocked(TChessboard* position) {
+  for (int sq = 0; sq < 64; ++sq) {
+    const FigureCode code = position->m_aBoard[sq];
+    const FigureCode kind = code & KIND_MASK;
+    if (!IsBlack(code) || kind == KING || kind == PAWN) continue;
+    TMoveList moves;
+    if (GenerateBlackFigureMoves(position, static_cast<Square>(sq), moves) != 0) return false;
+  }
+  return true;
+}

@@ -19,3 +19,7 @@ bool AreBlackFiguresLockedStrict(TChessboard* position);
 // No white rook, bishop or knight has a move, nor (while White has a queen)
 // a white pawn.
 bool AreWhiteFiguresBlockedByBlackPawns(TChessboard* position);
+
+// No black bishop, rook, queen or knight has a move (captures included);
+// black pawns are not asked.
+bool AreBlackFiguresLocked(TChessboard* position);

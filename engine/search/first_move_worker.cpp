@@ -11,7 +11,9 @@
 #include "engine/position/make_move.h"
 #include "engine/position/notation.h"
 #include "engine/position/search_context.h"
+#include "engine/predicates/make_move_predicates_standin.h"
 #include "engine/predicates/root_search_predicates_standin.h"
+#include "engine/predicates/single_queen_lock_standin.h"
 #include "engine/search/black_defences.h"
 #include "engine/search/first_move_cuts.h"
 #include "engine/search/moves_log.h"
@@ -20,6 +22,8 @@
 #include "engine/search/solve_position_standin.h"
 #include "engine/search/solve_state.h"
 #include "platform/clock.h"
+#include "storage/precalc/global_register_standin.h"
+#include "storage/precalc/precalc_flag_standin.h"
 
 namespace {
 
@@ -66,6 +70,61 @@ void ReportSolution(TWorkerRun& run, const TChessMove& move) {
 bool IsFirstSolutionOnly(const TProblem* problem) {
   return (problem->m_nSolveMode & SOLVE_MODE_FIRST_SOLUTION) != 0 &&
          (problem->m_nSolveMode & SOLVE_MODE_ALL_SOLUTIONS) == 0;
+}
+
+void SetGlobalRegisterBit(TChessboard* P, bool on) {
+  if (on) P->m_shHeurFlags |= HF_GLOBAL_REGISTER;
+  else P->m_shHeurFlags &= ~HF_GLOBAL_REGISTER;
+}
+
+Square FirstWhiteQueenSquare(const TChessboard* P) {
+  for (Square sq = 0; sq < 64; ++sq)
+    if (P->m_aBoard[sq] == WHITE_QUEEN) return sq;
+  return NO_SQUARE;
+}
+
+// Black's pieces are locked, asked with White's only queen lifted from the
+// board, or by the strict test without the queen.
+bool AreBlackPiecesLockedForRegister(TChessboard* P) {
+  if (P->BlackPieceCount() > 1 && P->m_nWhiteQueens == 1) {
+    const Square queen = FirstWhiteQueenSquare(P);
+    if (queen != NO_SQUARE) {
+      TFigureLift lift(P, queen);
+      if (AreBlackFiguresLocked(P) && AreWhiteFiguresBlockedByBlackPawns(P)) return true;
+    }
+  }
+  return AreBlackFiguresLockedWithoutWhiteQueen(P, 1) != 0;
+}
+
+// The register of the position's material decides the bit; false when there is none.
+bool DecideGlobalRegisterBitFromRegister(TChessboard* P) {
+  TGlobalRegisterSet* registry = GlobalRegisterSet();
+  TGlobalRegister* reg = GetGlobalRegisterForSearch(registry, P);
+  if (reg == nullptr) return false;
+  SetGlobalRegisterBit(P, !(IsGlobalRegisterReadFromDisk(reg) && P->m_shPliesLeft < 13));
+  MarkSubregisterUsed(registry, reg, 0);
+  return true;
+}
+
+// Step 2: whether positions of this material are answered from precalculated
+// data (bit 0x800 of the flag word).
+void SetGlobalRegisterFlag(TChessboard* P) {
+  const uint16_t plies = P->m_shPliesLeft;
+  if (plies >= 11 && MaxMemRatioForPrecalculatedData != 0) {
+    const int men = P->WhitePieceCount() + P->BlackPieceCount() + P->m_nWhitePawns + P->m_nBlackPawns;
+    if (men == 0) return SetGlobalRegisterBit(P, false);
+    bool askRegister = true;
+    if (men > 5) {
+      const bool root = P->IsLineRoot();
+      const bool quietMove = !root && P->m_pParent != nullptr && P->m_pParent->m_aBoard[P->m_LastMove.To] == 0 &&
+                             P->m_LastMove.PromotionKind() == 0;
+      askRegister = (P->Heur & SH_SINGLEQUEENMATE) != 0 || (!quietMove && AreBlackPiecesLockedForRegister(P));
+      if (askRegister && !root && P->m_nWhiteQueens == 0) return SetGlobalRegisterBit(P, false);
+    }
+    if (askRegister && DecideGlobalRegisterBitFromRegister(P)) return;
+  }
+  const bool look = plies > 2 && (plies > 4 || P->m_nWhiteQueens > 0);
+  SetGlobalRegisterBit(P, look && IsMaterialHeldInMemory(GlobalRegisterSet(), GetMaterialCode(P)));
 }
 
 // Step 4: the single-queen slots of the global register; true ends the worker with a mate.
@@ -287,6 +346,7 @@ uint8_t RunWorker(TFirstMoveWorker* w) {
                  0, w->m_pTable->m_bShareMoves};
   if (run.P->m_pParent == nullptr) run.s->m_pOwnerPosition = run.P;
   w->m_nResult = 0;
+  SetGlobalRegisterFlag(run.P);
   TMovesLogCloser closer{run.s};
   run.s->m_uSavedHeur = run.P->Heur;
   if (TrySingleQueenMates(run)) return 1;

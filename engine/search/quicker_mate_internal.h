@@ -48,6 +48,11 @@ bool HasSinglePieceMaterial(const TChessboard* position);
 // setup, the margins and the queen probe; true at the first mate.
 bool RunProbeDepths(TChessboard* position, uint16_t limit, const TProbeHooks& hooks);
 
+// The capture fallback passes over `move` (a capture, White to move) when the
+// capturing and the captured man stand where no move of the line has ended
+// since the search's root and the capture was possible and safe there.
+bool WasCaptureAvailableAtSearchRoot(TChessboard* position, const TChessMove& move);
+
 TSearchResult SearchWithFindMate(TChessboard* position);
 bool RunLateQueenProbe(TChessboard* position);
 

@@ -249,6 +249,26 @@ bool IsCapturerUnsafe(TChessboard* child, Square to, Square checker) {
   return !IsSquareAttackedByWhiteScan(child, file, rank);
 }
 
+// The search's root when it lies above `position` on its line, else null.
+TChessboard* SearchRootAbove(TChessboard* position) {
+  TChessboard* root = Ctx(position).m_pOwnerPosition;
+  if (root == nullptr || root == position) return nullptr;
+  for (const TChessboard* x = position; x != nullptr; x = x->m_pParent)
+    if (x->m_pParent == root) return root;
+  return nullptr;
+}
+
+// No move of the line below `root` ended on `sq`.
+bool IsSquareUntouchedSince(const TChessboard* position, const TChessboard* root, Square sq) {
+  for (const TChessboard* x = position; x != root; x = x->m_pParent)
+    if (x->m_LastMove.To == sq) return false;
+  return true;
+}
+
+bool IsSameMove(const TChessMove& a, const TChessMove& b) {
+  return a.From == b.From && a.To == b.To && a.PromotionKind() == b.PromotionKind();
+}
+
 // Every legal Black reply to the capture allows a quicker mate.
 int AreAllRepliesAnswered(TChessboard* child, bool deepReplies) {
   TMoveList replies;
@@ -284,6 +304,7 @@ bool TryCaptureCandidate(TChessboard* position, TChessMove move, bool recentCapt
   TChessboard* child = CopyToNextPly(position);
   if (MakeWhiteMove(child, move) != MOVE_MADE) return false;
   if ((mover & KIND_MASK) != PAWN && IsCapturerUnsafe(child, move.To, child->m_cBlackKingChecker)) return false;
+  if (WasCaptureAvailableAtSearchRoot(position, move)) return false;
   bool deep = false;
   if (position->m_shPliesLeft > 21 && position->WhitePieceCount() < 4) {
     const bool lastPromotion = position->m_LastMove.PromotionKind() != 0 && move.To == position->m_LastMove.To;
@@ -351,6 +372,34 @@ bool ProbeByProblemDepth(TChessboard* position, bool bRestoreAnalysisNodes, cons
 }
 
 }  // namespace
+
+namespace quicker_mate_detail {
+
+// The root's next-ply record belongs to the line being searched, so the
+// capture is tried on a copy of the root held here.
+bool WasCaptureAvailableAtSearchRoot(TChessboard* position, const TChessMove& move) {
+  TChessboard* root = SearchRootAbove(position);
+  if (root == nullptr || !root->IsWhiteToMove()) return false;
+  if (root->m_aBoard[move.From] != position->m_aBoard[move.From] ||
+      root->m_aBoard[move.To] != position->m_aBoard[move.To])
+    return false;
+  if (!IsSquareUntouchedSince(position, root, move.From) || !IsSquareUntouchedSince(position, root, move.To))
+    return false;
+  TChessboard atRoot = *root;
+  TMoveList rootMoves;
+  BuildWhiteMoves(&atRoot, rootMoves);
+  for (TChessMove candidate : rootMoves) {
+    if (!IsSameMove(candidate, move)) continue;
+    TChessboard afterCapture = *root;
+    afterCapture.m_pParent = root;
+    if (MakeWhiteMove(&afterCapture, candidate) != MOVE_MADE) return false;
+    if ((root->m_aBoard[move.From] & KIND_MASK) == PAWN) return true;
+    return !IsCapturerUnsafe(&afterCapture, move.To, afterCapture.m_cBlackKingChecker);
+  }
+  return false;
+}
+
+}  // namespace quicker_mate_detail
 
 int16_t FallbackProbeDepth(TChessboard* position) {
   const uint16_t n = DepthByRules(position, static_cast<uint8_t>(Ctx(position).m_nQuickerMateLevel + 1), false);

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <atomic>
 
+#include "engine/heuristics/dlfu_list.h"
 #include "engine/heuristics/heuristic_flags.h"
+#include "engine/heuristics/heuristic_set.h"
 #include "engine/position/evasions.h"
 #include "engine/position/history.h"
 #include "engine/position/make_move.h"
 #include "engine/position/replies.h"
 #include "engine/position/search_context.h"
+#include "engine/predicates/piece_freedom_standin.h"
 #include "engine/predicates/root_search_predicates_standin.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/mate_in_one.h"
@@ -71,6 +74,54 @@ void StoreMate(TChessboard* node, uint16_t depth) {
     StoreNodeResult(node, depth, true);
 }
 
+constexpr uint32_t kEdgeHeuristics = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED;
+
+bool IsBlackPiece(FigureCode code) {
+  const FigureCode kind = code & KIND_MASK;
+  return IsBlack(code) && (kind == BISHOP || kind == ROOK || kind == QUEEN || kind == KNIGHT);
+}
+
+// The material after White's capture and Black's reply in which a full mate
+// search may still find the mate that the forced-mate rules missed.
+bool MayRescueReply(const TChessboard* node, const TChessboard* child, const TChessboard* reply) {
+  const bool tookLastQueen = node->m_aBoard[child->m_LastMove.To] == BLACK_QUEEN && child->m_nBlackQueens == 0;
+  if (!tookLastQueen && !HasWhiteCapturedLastFreeBlackPiece(child)) return false;
+  const int heavy = reply->m_nWhiteQueens + reply->m_nWhiteRooks;
+  if (heavy < 1) return false;
+  const int kingsNear = Chebyshev(reply->WhiteKingSquare(), reply->BlackKingSquare()) <= 3 ? 1 : 0;
+  if (reply->WhitePieceCount() + kingsNear < 3) return false;
+  const int blackPieces = reply->BlackPieceCount();
+  return blackPieces == 0 || (blackPieces == 1 && !CanAnyBlackPieceMove(reply));
+}
+
+Square FirstBlackPieceSquare(const TChessboard* position) {
+  for (Square sq = 0; sq < 64; ++sq)
+    if (IsBlackPiece(position->m_aBoard[sq])) return sq;
+  return NO_SQUARE;
+}
+
+// A full mate search of the reply position (a scratch record): first without
+// the forced-mate rules, then, when the edge heuristics were on, with them
+// traded for keeping the promoted men and the queen and rook, the first black
+// piece listed as blocked.
+bool RescueReply(const TChessboard* node, const TChessboard* child, TChessboard* reply) {
+  if (!MayRescueReply(node, child, reply)) return false;
+  reply->Heur &= ~SH_FINDFORCEDMATE;
+  if (reply->m_nWhiteQueens + reply->m_nWhiteRooks > 1 && node->m_shPliesLeft > 13)
+    reply->Heur |= SH_SKIPWORSTWHITEMOVES;
+  reply->HeurParams = ComputeHeurParams(reply);
+  if (FindMate(reply) == RESULT_MATE) return true;
+  if ((reply->Heur & kEdgeHeuristics) == 0) return false;
+  reply->Heur = (reply->Heur & ~kEdgeHeuristics) | SH_DONTLETPROMOTEDFIGUREMOVE | SH_SAVEQUEENROOK;
+  uint8_t listed = kDLFURefused;
+  const Square piece = FirstBlackPieceSquare(reply);
+  if (piece != NO_SQUARE) listed = AddToDLFUList(reply, piece);
+  reply->HeurParams = ComputeHeurParams(reply);
+  const bool mated = FindMate(reply) == RESULT_MATE;
+  if (listed < 128) RemoveFromDLFUList(reply, listed, nullptr);
+  return mated;
+}
+
 // Every Black reply to the White move on `child` is mated; false on an escape.
 bool AreAllRepliesMated(TChessboard* node, TChessboard* child, uint16_t budget) {
   if (child->IsBlackInCheck() && !HasBlackLegalMove(child)) return true;
@@ -94,7 +145,9 @@ bool AreAllRepliesMated(TChessboard* node, TChessboard* child, uint16_t budget) 
     anyLegal = true;
     uint16_t reach = 0;
     if (IsCountedRepetition(child, grandchild, &reach)) return false;
-    if (FindForcedMateStage3(grandchild, childBudget) != RESULT_MATE) return false;
+    if (FindForcedMateStage3(grandchild, childBudget) == RESULT_MATE) continue;
+    // A rescued reply counts as mated; the replies after it must still be mated.
+    if (!RescueReply(node, child, grandchild)) return false;
   }
   return anyLegal;
 }

@@ -101,6 +101,32 @@ TEST(PreliminaryHeuristics, NeedsTheFlagAndForcedMate) {
   EXPECT_EQ(start.Params().m_uSavedHeur, 7u);
 }
 
+TEST(FallbackToSavedHeuristics, TradesEdgeAndSurroundOnlyInTheInitialEdgePass) {
+  struct TCase {
+    uint8_t initialEdgePass;
+    uint32_t heur, expected;
+  } cases[] = {
+      {1, SH_FINDFORCEDMATE | SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURROUNDED,
+       SH_FINDFORCEDMATE | SH_KEEPKINGWITHINEXTEDGE},
+      {1, SH_FINDFORCEDMATE | SH_AREKINGSNEAR, SH_FINDFORCEDMATE | SH_AREKINGSNEAR | SH_KEEPKINGWITHINEXTEDGE},
+      {1, SH_KEEPKINGONTHEEDGE, SH_KEEPKINGONTHEEDGE},                      // no forced mate: unchanged
+      {0, SH_FINDFORCEDMATE | SH_KEEPKINGONTHEEDGE, SH_FINDFORCEDMATE | SH_KEEPKINGONTHEEDGE},  // pass over
+  };
+  for (const TCase& c : cases) {
+    TStartPosition start(kQueenBishopPawns);
+    TSearchState::Plain& state = start.position->m_pSearchContext->m_State.p;
+    state.m_bInitialEdgeHeuristicsPass = c.initialEdgePass;
+    state.m_uSavedHeur = 7;
+    start.position->Heur = c.heur;
+    start.position->HeurParams = 99;
+    TryFallbackToSavedHeuristics(start.position);
+    EXPECT_EQ(start.position->Heur, c.expected) << std::hex << c.heur;
+    const bool changed = c.heur != c.expected;
+    EXPECT_EQ(state.m_uSavedHeur, changed ? c.heur : 7u);
+    EXPECT_EQ(start.position->HeurParams, changed ? ComputeHeurParams(start.position) : 99u);
+  }
+}
+
 // Black king d5 boxed in by its pawns, the rook on a4, the pawn d4 and the
 // bishop on b1; the second ring stays wide open.
 const char* kBoxedKing = "8/8/2ppp3/3k4/R2P4/8/8/1B5K w - - 0 1";
