@@ -4,6 +4,7 @@
 
 #include "engine/heuristics/relaxation_services_standin.h"
 #include "engine/position/attacks.h"
+#include "engine/position/board_scans.h"
 #include "engine/position/evasions.h"
 #include "engine/position/make_move.h"
 #include "engine/position/movegen.h"
@@ -66,7 +67,7 @@ bool IsGuardedByNearlyImmobileQueen(TChessboard* p, Square to) {
   ListBlackFiguresCapturingOnSquare(p, static_cast<int8_t>(FileOf(to)), static_cast<int8_t>(RankOf(to)), capturers);
   for (int i = 0; i < capturers.m_nCount; ++i) {
     const Square sq = capturers[i] & REACH_SQUARE_MASK;
-    if (p->m_aBoard[sq] == BLACK_QUEEN && IsBlackQueenNearlyImmobile(p, sq)) return true;
+    if (p->m_aBoard[sq] == BLACK_QUEEN && HasBlackQueenFewerThanThreeMoves(p, sq)) return true;
   }
   return false;
 }

@@ -260,22 +260,3 @@ uint8_t ListWhiteFiguresAttackingRanks(TChessboard* position, TSquareList* list)
   }
   return list->m_nCount;
 }
-
-bool IsBlackQueenNearlyImmobile(const TChessboard* position, Square square) {
-  if (position->m_aBoard[square] != BLACK_QUEEN) return false;
-  int moves = 0;
-  for (int df = -1; df <= 1; ++df)
-    for (int dr = -1; dr <= 1; ++dr) {
-      if (df == 0 && dr == 0) continue;
-      for (int f = FileOf(square) + df, r = RankOf(square) + dr; IsOnBoard(f, r); f += df, r += dr) {
-        const FigureCode code = position->m_aBoard[MakeSquare(f, r)];
-        if (code == 0) {
-          ++moves;
-          continue;
-        }
-        if (IsWhite(code)) ++moves;
-        break;
-      }
-    }
-  return moves < 3;
-}

@@ -54,4 +54,3 @@ bool CanBlackBlockLineToSquare(TChessboard* position, Square square);         //
 // ---- position and moves ----
 // Squares of the White men that have a move; the count goes into byte 23.
 uint8_t ListWhiteFiguresAttackingRanks(TChessboard* position, TSquareList* list);
-bool IsBlackQueenNearlyImmobile(const TChessboard* position, Square square);

@@ -27,18 +27,26 @@ bool IsOwnMan(const TChessboard* position, Square sq) {
   return position->IsWhiteToMove() ? IsWhite(code) : IsBlack(code);
 }
 
-uint64_t CountPaths(TChessboard* position, int depth) {
-  uint64_t total = 0;
+// Calls visit(move, next) for each move of the side to move that is made on
+// the next ply, men in square order.
+template <typename Visit>
+void ForEachMadeMove(TChessboard* position, Visit visit) {
   TMoveList moves;
   for (int sq = 0; sq < 64; ++sq) {
     if (!IsOwnMan(position, static_cast<Square>(sq))) continue;
     GenerateManMoves(position, static_cast<Square>(sq), moves);
     for (const TChessMove& m : moves) {
       TChessboard* next;
-      if (MakeOnNextPly(position, m, &next) == 0) continue;
-      total += depth == 1 ? 1 : CountPaths(next, depth - 1);
+      if (MakeOnNextPly(position, m, &next) != 0) visit(m, next);
     }
   }
+}
+
+uint64_t CountPaths(TChessboard* position, int depth) {
+  uint64_t total = 0;
+  ForEachMadeMove(position, [&](const TChessMove&, TChessboard* next) {
+    total += depth == 1 ? 1 : CountPaths(next, depth - 1);
+  });
   return total;
 }
 
@@ -55,14 +63,6 @@ uint64_t Perft(TChessboard* position, int depth) {
 int ListLegalMoves(TChessboard* position, TMoveList* out) {
   out->Clear();
   if (position->m_pSearchContext == nullptr || position->m_shPliesLeft == 0) return 0;
-  TMoveList moves;
-  for (int sq = 0; sq < 64; ++sq) {
-    if (!IsOwnMan(position, static_cast<Square>(sq))) continue;
-    GenerateManMoves(position, static_cast<Square>(sq), moves);
-    for (const TChessMove& m : moves) {
-      TChessboard* next;
-      if (MakeOnNextPly(position, m, &next) != 0) out->Append(m.From, m.To, m.Promotion);
-    }
-  }
+  ForEachMadeMove(position, [&](const TChessMove& m, TChessboard*) { out->Append(m.From, m.To, m.Promotion); });
   return out->Size();
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/position/attacks.h"
+#include "engine/position/black_king_lift.h"
 #include "engine/position/reach.h"
 
 namespace {
@@ -13,20 +14,6 @@ bool IsCornerNeighbourOnEdge(Square s) {
   return s == 1 || s == 6 || s == 8 || s == 15 || s == 48 || s == 55 || s == 57 || s == 62;
 }
 int Sign(int v) { return (v > 0) - (v < 0); }
-
-// Empties the Black king's square for the scope (the king fields stay).
-class TBlackKingLift {
- public:
-  explicit TBlackKingLift(TChessboard* p) : m_p(p), m_sq(p->BlackKingSquare()), m_code(p->m_aBoard[m_sq]) {
-    m_p->m_aBoard[m_sq] = 0;
-  }
-  ~TBlackKingLift() { m_p->m_aBoard[m_sq] = m_code; }
-
- private:
-  TChessboard* m_p;
-  Square m_sq;
-  FigureCode m_code;
-};
 
 bool IsFreeForBlackKing(const TChessboard* p, int file, int rank) {
   return !IsBlack(p->m_aBoard[MakeSquare(file, rank)]) && !IsSquareAttackedByWhite(p, file, rank);

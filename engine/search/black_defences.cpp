@@ -6,6 +6,7 @@
 #include "engine/heuristics/heuristic_set.h"
 #include "engine/heuristics/template_reply_filters_standin.h"
 #include "engine/position/attacks.h"
+#include "engine/position/black_reply_batches.h"
 #include "engine/position/evasions.h"
 #include "engine/position/flights.h"
 #include "engine/position/make_move.h"
@@ -42,36 +43,15 @@ struct TBlackNode {
   uint16_t& V(int i) { return NodeContext(position).m_aPlyValue[i]; }
 };
 
-void AppendPassWhenAllowed(TBlackNode& node, TMoveList& list) {
-  TChessboard* position = node.position;
-  if (position->OneColourMode() != 0 && !position->IsBlackInCheck()) {
-    const Square king = position->BlackKingSquare();
-    list.Append(king, king, 0);
-  }
-}
-
-// The next batch of replies (p < 4): one Black man at a time, the evasions at once.
+// The next batch of replies (p < 4): one Black man at a time, the evasions at
+// once, and last the pass when the one-colour mode allows it.
 bool NextReplyBatch(TBlackNode& node, TMoveList& list) {
   TChessboard* position = node.position;
-  list.Clear();
-  if (position->IsBlackInCheck()) {
-    if (node.cursor > 64) return false;
-    node.cursor = 65;
-    GenerateBlackKingMovesAndCheckEvasions(position, list);
-    return true;
-  }
-  while (node.cursor < 64) {
-    const Square sq = static_cast<Square>(node.cursor++);
-    if (!IsBlack(position->m_aBoard[sq])) continue;
-    GenerateBlackFigureMoves(position, sq, list);
-    if (!list.Empty()) return true;
-  }
-  if (!node.passGiven) {
-    node.passGiven = true;
-    AppendPassWhenAllowed(node, list);
-    return !list.Empty();
-  }
-  return false;
+  if (NextBlackReplyBatch(position, node.cursor, list)) return true;
+  if (position->IsBlackInCheck() || node.passGiven) return false;
+  node.passGiven = true;
+  AppendBlackPassWhenAllowed(position, list);
+  return !list.Empty();
 }
 
 // Queen against rook right after the line's first move: records the queen's square.

@@ -5,6 +5,7 @@
 #include "engine/heuristics/heuristic_flags.h"
 #include "engine/heuristics/heuristic_set.h"
 #include "engine/heuristics/short_search_reply_filters_standin.h"
+#include "engine/position/black_reply_batches.h"
 #include "engine/position/evasions.h"
 #include "engine/position/flights.h"
 #include "engine/position/make_move.h"
@@ -13,13 +14,13 @@
 #include "engine/position/replies.h"
 #include "engine/predicates/search_node_predicates_standin.h"
 #include "engine/search/best_defence.h"
-#include "engine/search/moves_log_standin.h"
+#include "engine/search/moves_log.h"
 #include "engine/search/quicker_mate.h"
 #include "engine/search/relaxation_search.h"
 #include "engine/search/search_lookups.h"
 #include "engine/search/search_node_common.h"
 #include "engine/search/solve_position_standin.h"
-#include "engine/search/solve_state_standin.h"
+#include "engine/search/solve_state.h"
 #include "platform/clock.h"
 #include "problems/problem.h"
 #include "storage/precalc/global_register_standin.h"
@@ -38,34 +39,12 @@ struct TBody {
   uint16_t& V(int i) { return NodeContext(position).m_aPlyValue[i]; }
 };
 
-void AppendPass(TBody& body, TMoveList& list) {
-  TChessboard* position = body.position;
-  if (position->OneColourMode() == 0 || position->IsBlackInCheck()) return;
-  const Square king = position->BlackKingSquare();
-  list.Append(king, king, 0);
-}
-
-// The next lazy batch: the moves of the next Black man that has any, or the
-// evasions at once; false when generation is over.
+// The next lazy batch: the moves of the next Black man that has any, with the
+// pass when allowed, or the evasions at once; false when generation is over.
 bool NextLazyBatch(TBody& body, TMoveList& list) {
-  TChessboard* position = body.position;
-  list.Clear();
-  if (position->IsBlackInCheck()) {
-    if (body.cursor > 64) return false;
-    body.cursor = 65;
-    GenerateBlackKingMovesAndCheckEvasions(position, list);
-    return true;
-  }
-  while (body.cursor < 64) {
-    const Square sq = static_cast<Square>(body.cursor++);
-    if (!IsBlack(position->m_aBoard[sq])) continue;
-    GenerateBlackFigureMoves(position, sq, list);
-    if (!list.Empty()) {
-      AppendPass(body, list);
-      return true;
-    }
-  }
-  return false;
+  if (!NextBlackReplyBatch(body.position, body.cursor, list)) return false;
+  AppendBlackPassWhenAllowed(body.position, list);
+  return true;
 }
 
 bool IsQueenKeySquareCase(TBody& body, Square queen) {
@@ -129,7 +108,7 @@ TSearchResult AllReplies(TBody& body, TMoveList& list) {
   if (n < 0) return NegativeFilterResult<kLog>(body, n);
   list.m_nCount = static_cast<uint16_t>(std::min<int>(n, list.Size()));
   ProbeQueenKeySquare(body);
-  AppendPass(body, list);
+  AppendBlackPassWhenAllowed(position, list);
   return kGoOn;
 }
 
@@ -214,7 +193,7 @@ TSearchResult AskRegister(TBody& body, TChessboard* child) {
   const bool accepted = problem->m_bDefenceSearch == 0 || IsQuickerMateProbeRunning(child) ||
                         GetNodeCountOfCachedPosition(problem, child, child->Heur, child->HeurParams) != 0;
   if (!accepted) return kGoOn;
-  if constexpr (kLog) LogMessage(child, "Mate found (pos.in temp.reg.)");
+  if constexpr (kLog) LogMoveNote(child, "Mate found (pos.in temp.reg.)");
   return RESULT_MATE;
 }
 
@@ -232,7 +211,7 @@ bool IsRefutedByQuickerMate(TChessboard* child) {
   if (!LookForQuickerMateByProblemDepth(child)) return false;
   if constexpr (kLog)
     if (NodeContext(child).m_bMateWithAdditionalMoves != 0)
-      LogMessage(child, "QuickerMate with AdditionalMoves found (with glob.reg./Nalimov lookup)");
+      LogMoveNote(child, "QuickerMate with AdditionalMoves found (with glob.reg./Nalimov lookup)");
   return true;
 }
 

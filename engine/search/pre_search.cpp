@@ -5,6 +5,7 @@
 
 #include "engine/heuristics/heuristic_flags.h"
 #include "engine/position/attacks.h"
+#include "engine/position/black_king_lift.h"
 #include "engine/position/flights.h"
 #include "engine/position/reach.h"
 #include "engine/position/search_context.h"
@@ -22,20 +23,6 @@ struct TFlightList {
 bool IsEdge(Square s) { return FileOf(s) == 0 || FileOf(s) == 7 || RankOf(s) == 0 || RankOf(s) == 7; }
 bool IsInner(Square s) { return !IsEdge(s); }
 int Sign(int v) { return (v > 0) - (v < 0); }
-
-// Empties the Black king's square for the scope (its fields stay).
-class TBlackKingLift {
- public:
-  explicit TBlackKingLift(TChessboard* p) : m_p(p), m_sq(p->BlackKingSquare()), m_code(p->m_aBoard[m_sq]) {
-    m_p->m_aBoard[m_sq] = 0;
-  }
-  ~TBlackKingLift() { m_p->m_aBoard[m_sq] = m_code; }
-
- private:
-  TChessboard* m_p;
-  Square m_sq;
-  FigureCode m_code;
-};
 
 // Calls visit(file, rank) for the king's neighbours in scan order; stops when it returns true.
 template <typename Visit>

@@ -12,6 +12,7 @@
 #include "engine/position/movegen.h"
 #include "engine/position/reach.h"
 #include "engine/position/search_context.h"
+#include "engine/position/squares_between.h"
 #include "engine/predicates/probe_predicates_standin.h"
 #include "engine/search/probe_callees.h"
 #include "engine/search/queen_probes_standin.h"
@@ -25,20 +26,6 @@ namespace {
 TSearchState::Plain& Ctx(TChessboard* position) { return position->m_pSearchContext->m_State.p; }
 
 constexpr uint16_t kLateProbeMinPlies = 21;
-
-int Sign(int v) { return (v > 0) - (v < 0); }
-
-// Walks from the queen toward the king over the squares strictly between.
-template <typename Visit>
-void WalkQueenToKing(Square queen, Square king, Visit visit) {
-  const int df = Sign(FileOf(king) - FileOf(queen)), dr = Sign(RankOf(king) - RankOf(queen));
-  int f = FileOf(queen) + df, r = RankOf(queen) + dr;
-  while (MakeSquare(f, r) != king) {
-    visit(MakeSquare(f, r));
-    f += df;
-    r += dr;
-  }
-}
 
 bool IsOnDiagonalNotNext(Square queen, Square king) {
   const int df = std::abs(FileOf(queen) - FileOf(king)), dr = std::abs(RankOf(queen) - RankOf(king));
@@ -182,7 +169,7 @@ bool IsLateQueenProbePattern(const TChessboard* position) {
   if (queen >= 64 || !IsOnDiagonalNotNext(queen, king)) return false;
   bool onlyRooks = true;
   Square lastRook = NO_SQUARE;
-  WalkQueenToKing(queen, king, [&](Square sq) {
+  ForEachSquareBetween(queen, king, [&](Square sq) {
     const FigureCode code = position->m_aBoard[sq];
     if (code == BLACK_ROOK) lastRook = sq;
     else if (code != 0) onlyRooks = false;

@@ -5,21 +5,11 @@
 
 #include "engine/position/make_move.h"
 #include "engine/position/replies.h"
+#include "engine/position/squares_between.h"
 #include "engine/search/probe_callees.h"
 
 namespace {
 int Sign(int v) { return (v > 0) - (v < 0); }
-
-template <typename Visit>
-void WalkQueenToKing(Square queen, Square king, Visit visit) {
-  const int df = Sign(FileOf(king) - FileOf(queen)), dr = Sign(RankOf(king) - RankOf(queen));
-  int f = FileOf(queen) + df, r = RankOf(queen) + dr;
-  while (MakeSquare(f, r) != king) {
-    visit(MakeSquare(f, r));
-    f += df;
-    r += dr;
-  }
-}
 }  // namespace
 
 void FindSquaresBeyondSquareFromBlackKing(const TChessboard* position, Square queen, TZugzwangTriangleRecord* record) {
@@ -32,7 +22,7 @@ void FindSquaresBeyondSquareFromBlackKing(const TChessboard* position, Square qu
     if (position->m_aBoard[MakeSquare(f, r)] != 0) return;
   record->m_aSquares[3] = queen;
   Square firstBlack = NO_SQUARE;
-  WalkQueenToKing(queen, king, [&](Square sq) {
+  ForEachSquareBetween(queen, king, [&](Square sq) {
     if (firstBlack == NO_SQUARE && IsBlack(position->m_aBoard[sq])) firstBlack = sq;
   });
   if (firstBlack != NO_SQUARE && position->m_aBoard[firstBlack] == BLACK_ROOK) record->m_aSquares[0] = MakeSquare(rf, rr);

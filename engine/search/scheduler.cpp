@@ -8,7 +8,7 @@
 #include "engine/position/attacks.h"
 #include "engine/search/scheduler_worker_search.h"
 #include "engine/search/search_node_common.h"
-#include "engine/search/solve_state_standin.h"
+#include "engine/search/solve_state.h"
 #include "engine/search/thread_slots.h"
 #include "platform/clock.h"
 #include "problems/problem.h"
@@ -361,7 +361,7 @@ void CScheduler::BreakCheck(int k, bool abandon) {
   TProblem* problem = m_pNode->m_pProblem;
   if (problem == nullptr || problem->m_nSolveState.load() != SOLVE_BREAK || m_slots[k].record == nullptr) return;
   std::lock_guard global(g_csScheduler);
-  LockSolveState(problem);
+  LockStateSpinFlag(problem);
   const int32_t target = problem->m_nSolveStateThreadId.load();
   const TSearchContext* context = WorkerContext(k);
   const bool matches = problem->m_nSolveState.load() == SOLVE_BREAK &&
@@ -377,7 +377,7 @@ void CScheduler::BreakCheck(int k, bool abandon) {
     }
     ResumeSolveStateLocked(problem);
   }
-  UnlockSolveState(problem);
+  UnlockStateSpinFlag(problem);
 }
 
 // ---- workers ----

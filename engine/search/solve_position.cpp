@@ -510,19 +510,9 @@ bool IsAnsweredByShortSearch(TChessboard* next) {
 }  // namespace
 
 bool ProveFirstMoveByRegisters(TChessboard* child) {
-  TMoveList replies;
-  BuildBlackReplies(child, &replies);
-  bool anyLegal = false;
-  for (TChessMove reply : replies) {
-    TChessboard* next = CopyToNextPly(child);
-    const uint8_t made = MakeBlackMove(next, reply, 0);
-    if (made == MOVE_REFUSED) continue;
-    if (made == MOVE_REFUTES_LINE) return false;
-    anyLegal = true;
-    if (IsAnsweredByRegister(next) || SelectKnownContinuation(next) || IsAnsweredByShortSearch(next)) continue;
-    return false;
-  }
-  return anyLegal || child->IsBlackInCheck();
+  return DoAllBlackRepliesPassOrMate(child, [](TChessboard* next) {
+    return IsAnsweredByRegister(next) || SelectKnownContinuation(next) || IsAnsweredByShortSearch(next);
+  });
 }
 
 bool TryOneColourPlayReduction(TChessboard* position, const TChessboard* reference) {

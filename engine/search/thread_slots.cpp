@@ -1,7 +1,7 @@
 #include "engine/search/thread_slots.h"
 
 #include "engine/position/search_context.h"
-#include "engine/search/solve_state_standin.h"
+#include "engine/search/solve_state.h"
 #include "engine/search/user_prompt.h"
 #include "platform/clock.h"
 #include "problems/problem.h"
@@ -44,10 +44,10 @@ void ClearOwnStop(TChessboard* node) {
   auto& p = node->m_pSearchContext->m_State.p;
   if (p.m_bRaisedStop == 0) return;
   if (TProblem* problem = node->m_pProblem) {
-    LockSolveState(problem);
+    LockStateSpinFlag(problem);
     const bool stopOfAll = problem->m_nSolveState.load() == SOLVE_STOP && problem->m_nSolveStateThreadId.load() == -1;
     if (!stopOfAll) problem->m_nSolveState.store(SOLVE_RUN);
-    UnlockSolveState(problem);
+    UnlockStateSpinFlag(problem);
   }
   p.m_bRaisedStop = 0;
 }

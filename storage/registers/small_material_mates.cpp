@@ -44,17 +44,7 @@ bool FindMateInOne(TChessboard* position) {
 // Black to move after White's move: Black is mated, or every legal reply
 // allows a mate in one.
 bool AreAllRepliesMatedInOne(TChessboard* child) {
-  TMoveList replies;
-  BuildBlackReplies(child, &replies);
-  bool anyLegal = false;
-  for (TChessMove reply : replies) {
-    TChessboard* next = CopyToNextPly(child);
-    const uint8_t made = MakeBlackMove(next, reply, 0);
-    if (made == MOVE_REFUSED) continue;
-    anyLegal = true;
-    if (made != MOVE_MADE || !FindMateInOne(next)) return false;
-  }
-  return anyLegal || child->IsBlackInCheck();
+  return DoAllBlackRepliesPassOrMate(child, [](TChessboard* next) { return FindMateInOne(next); });
 }
 
 }  // namespace

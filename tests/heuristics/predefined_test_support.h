@@ -2,12 +2,13 @@
 // context, and a prompt that records the messages shown to the user.
 #pragma once
 
+#include "tests/heuristics/start_position_support.h"
+
 #include <string>
 #include <vector>
 
 #include "engine/position/search_context.h"
 #include "engine/search/user_prompt.h"
-#include "problems/fen.h"
 #include "problems/problem.h"
 
 namespace heuristics_test {
@@ -16,14 +17,7 @@ struct TStartPosition {
   TProblem problem{1u};
   TChessboard* position;
 
-  explicit TStartPosition(const char* fen, uint16_t plies = 13) : position(problem.StartPosition()) {
-    bool castling = false, enPassant = false;
-    std::string failure;
-    if (!SetPositionFromFEN(position, fen, &castling, &enPassant, &failure)) throw failure;
-    position->m_shPliesLeft = position->m_shLinePlies = plies;
-    position->Heur = 0;
-    position->HeurParams = 0;
-  }
+  explicit TStartPosition(const char* fen, uint16_t plies = 13) : position(heuristics_support::SetStartFromFen(problem, fen, plies)) {}
   THeuristicParams& Params() { return position->m_pSearchContext->m_State.p.m_HeurParams; }
 };
 

@@ -2,12 +2,13 @@
 // for the relaxation tests.
 #pragma once
 
+#include "tests/heuristics/start_position_support.h"
+
 #include <string>
 
 #include "engine/heuristics/heuristic_set.h"
 #include "engine/heuristics/relaxation.h"
 #include "engine/position/search_context.h"
-#include "problems/fen.h"
 #include "problems/problem.h"
 
 namespace relaxation_test {
@@ -16,13 +17,7 @@ struct TRelaxBoard {
   TProblem problem{1u};
   TChessboard* position;
 
-  explicit TRelaxBoard(const char* fen, uint16_t plies = 15) : position(problem.StartPosition()) {
-    bool castling = false, enPassant = false;
-    std::string failure;
-    if (!SetPositionFromFEN(position, fen, &castling, &enPassant, &failure)) throw failure;
-    position->m_shPliesLeft = position->m_shLinePlies = plies;
-    position->Heur = 0;
-    position->HeurParams = 0;
+  explicit TRelaxBoard(const char* fen, uint16_t plies = 15) : position(heuristics_support::SetStartFromFen(problem, fen, plies)) {
     position->m_shHeurFlags = 0;
     position->m_cLineState = 0;
     position->m_pProblem = &problem;

@@ -3,6 +3,8 @@
 // one-man mate test of the relaxation and the line-limit test.
 #include <gtest/gtest.h>
 
+#include "tests/support/random_positions.h"
+
 #include <algorithm>
 #include <cstring>
 #include <random>
@@ -40,32 +42,9 @@ struct TFixture {
   TSearchState::Plain& Context() { return board->m_pSearchContext->m_State.p; }
 };
 
+
 // Random small-material positions (kings plus up to three men), White to move.
-std::vector<std::string> RandomPositions(int wanted, unsigned seed) {
-  std::mt19937 rng(seed);
-  const char pieces[] = {'Q', 'R', 'R', 'B', 'N', 'P', 'q', 'r', 'b', 'n', 'p', 'p'};
-  std::vector<std::string> out;
-  while (static_cast<int>(out.size()) < wanted) {
-    oracle::Position pos;
-    std::uniform_int_distribution<int> square(0, 63), kind(0, 11), men(1, 3);
-    pos.board[square(rng)] = 'K';
-    const int bk = square(rng);
-    if (pos.board[bk] != '.') continue;
-    pos.board[bk] = 'k';
-    for (int i = men(rng); i > 0; --i) {
-      const int s = square(rng);
-      const char c = pieces[kind(rng)];
-      if (pos.board[s] != '.' || ((c == 'P' || c == 'p') && (s < 8 || s >= 56))) continue;
-      pos.board[s] = c;
-    }
-    try {
-      const oracle::Position checked = oracle::FromFen(oracle::ToFen(pos));
-      if (!oracle::LegalMoves(checked).empty()) out.push_back(oracle::ToFen(checked));
-    } catch (const std::exception&) {
-    }
-  }
-  return out;
-}
+std::vector<std::string> RandomPositions(int wanted, unsigned seed) { return oracle::RandomSmallPositions(wanted, seed); }
 
 // Composed positions: stalemate traps, promotions, castling and en passant keys.
 const char* const kComposed[] = {
