@@ -105,7 +105,7 @@ TProblem::TProblem(const TProblem& other)
       m_nSolveState(other.m_nSolveState.load()),
       m_nSolveStateThreadId(other.m_nSolveStateThreadId.load()),
       m_cResumeState(other.m_cResumeState.load()),
-      m_shResumeThread(other.m_shResumeThread.load()),
+      m_nResumeThread(other.m_nResumeThread.load()),
       m_shPausePlies(other.m_shPausePlies.load()),
       m_cPostponeMode(other.m_cPostponeMode.load()),
       m_nSolveMode(static_cast<uint8_t>(other.m_nSolveMode & ~SOLVE_MODE_MULTITHREADED_ROOT)),
@@ -175,14 +175,14 @@ bool TProblem::TryRaiseSolveState(uint8_t state, int32_t threadId) {
   return TryRaiseSchedulerState(this, state, threadId);
 }
 
-void TProblem::SetResumeState(uint8_t state, int16_t threadId) { StoreSavedSchedulerState(this, state, threadId); }
+void TProblem::SetResumeState(uint8_t state, int32_t threadId) { StoreSavedSchedulerState(this, state, threadId); }
 
 void TProblem::ResetSolveState() {
   LockStateSpinFlag(this);
   m_nSolveStateThreadId.store(-1);
   m_nSolveState.store(SOLVE_RUN);
   m_cResumeState.store(SOLVE_RUN);
-  m_shResumeThread.store(-1);
+  m_nResumeThread.store(-1);
   UnlockStateSpinFlag(this);
   m_nSearchNodes.exchange(0);
   m_nAnalysisNodes.exchange(0);

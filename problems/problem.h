@@ -209,7 +209,7 @@ struct TProblem {
   std::atomic<uint8_t> m_nSolveState{0};
   std::atomic<int32_t> m_nSolveStateThreadId{-1};  // -1: all threads
   std::atomic<uint8_t> m_cResumeState{0};
-  std::atomic<int16_t> m_shResumeThread{-1};
+  std::atomic<int32_t> m_nResumeThread{-1};
   std::atomic<uint16_t> m_shPausePlies{0};  // a paused node with fewer plies left ends with 0
   std::atomic<uint8_t> m_cPostponeMode{0};  // 0 none, 1 swap the candidate with the next, 2+ move it to the end
   std::atomic<uint64_t> m_nSearchNodes{0};
@@ -290,7 +290,7 @@ struct TProblem {
   // Stored only when not below the current state (an equal state only for
   // threadId -1 or the same thread).
   bool TryRaiseSolveState(uint8_t state, int32_t threadId);
-  void SetResumeState(uint8_t state, int16_t threadId);
+  void SetResumeState(uint8_t state, int32_t threadId);
   // Run for all threads, counters zero.
   void ResetSolveState();
 

@@ -88,7 +88,7 @@ uint8_t RelaxOneStep(TChessboard* position) {
 
 std::string RelaxLogLine(const TChessboard* position, bool bBefore) {
   const int16_t thread =
-      position->m_pSearchContext != nullptr ? position->m_pSearchContext->m_State.p.m_shThreadId : 0;
+      position->m_pSearchContext != nullptr ? position->m_pSearchContext->m_State.p.m_nThreadId : 0;
   return platform::LocalTimeText("%Y-%m-%d %H:%M:%S") + (bBefore ? " BEFORE" : " AFTER ") +
          " th=" + std::to_string(thread) + " " + GetHeuristicsText(position) + "\n";
 }

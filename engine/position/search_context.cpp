@@ -36,7 +36,7 @@ TSearchState::TSearchState() {
   m_vSeaSnakeItems = new std::vector<TSeaSnakeItem>();
   p.m_HeurParams = THeuristicParams{};
   std::memset(p.m_aPresetFE, 0xFE, sizeof(p.m_aPresetFE));
-  p.m_shThreadId = -1;
+  p.m_nThreadId = -1;
   ResetPlainState(*this, true);
   // The heuristics dialog's "Let relax heuristics" starts checked: passes 1b,
   // 1c, ... relax the set until a solution appears.

@@ -138,7 +138,7 @@ struct TSearchState {
     TChessboard* m_pOwnerPosition;
     TChessboard* m_pLineStartPosition;
     uint16_t m_shSpareIndex;  // below kSpareRecords; moves made with plies at or below it use the spare records
-    int16_t m_shThreadId;
+    int32_t m_nThreadId;
     THeuristicParams m_HeurParams;
     uint8_t m_aMoveIndexA[kPlyStackSize];
     uint8_t m_aMoveIndexB[kPlyStackSize];
@@ -164,7 +164,7 @@ struct TSearchState {
     uint32_t m_uiLoggedHeur;
     uint8_t m_bLogging;
     std::FILE* m_pMovesLog;
-    int16_t m_shMovesLogId;
+    int32_t m_nMovesLogId;
     // --- fields of the move makers (added by their code) ---
     uint8_t m_nQuickerMateLevel;          // nesting depth of the quicker-mate probes (0 outside any probe)
     uint8_t m_bEdgeRelaxation;            // a capture of a black piece may relax the edge heuristics

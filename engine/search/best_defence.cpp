@@ -151,7 +151,7 @@ int PollSolveState(TMode2Node& node, TMoveList& moves, int index, TSearchResult*
       }
     }
     while (!node.m_pProblem->TrySetSolveState(node.m_pProblem->m_cResumeState.load(),
-                                              node.m_pProblem->m_shResumeThread.load())) {
+                                              node.m_pProblem->m_nResumeThread.load())) {
       if (IsSolveStoppedFor(position)) {
         *result = RESULT_NO_MATE;
         return 2;

@@ -153,7 +153,7 @@ bool ReportProgressAndSolvedFirstMove(TChessboard* position) {
   TProblem* problem = position->m_pProblem;
   if (problem == nullptr || problem->m_SolvedFirstMoves.Empty() || !problem->m_SolvedFirstMoves.Contains(ctx.m_FirstMove))
     return true;
-  while (!problem->TryRaiseSolveState(SOLVE_STOP, ctx.m_shThreadId)) {
+  while (!problem->TryRaiseSolveState(SOLVE_STOP, ctx.m_nThreadId)) {
     if (IsSolveStoppedFor(position) || ContextHold(position) >= 2) return false;
     platform::Yield();
   }

@@ -261,7 +261,7 @@ void GiveBreakBack(TWorkerRun& run) {
   TProblem* problem = run.problem;
   if (problem->m_nSolveStateThreadId.load() == -1) platform::SleepMs(500);
   for (;;) {
-    if (problem->TrySetSolveState(problem->m_cResumeState.load(), problem->m_shResumeThread.load())) return;
+    if (problem->TrySetSolveState(problem->m_cResumeState.load(), problem->m_nResumeThread.load())) return;
     if (IsWorkerStopped(run)) return;
     platform::SleepMs(0);
   }

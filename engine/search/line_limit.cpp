@@ -25,7 +25,7 @@ int32_t ComputeLineProgressIndex(const TChessboard* position) {
   const TSearchState::Plain& ctx = position->m_pSearchContext->m_State.p;
   const int64_t n = ctx.m_nWorkerCount;
   const int64_t d = n;  // no earlier thread count is kept after a change of the count
-  const int64_t own = ctx.m_shThreadId;
+  const int64_t own = ctx.m_nThreadId;
   const int m = FullMovesPlayed(position);
   if (m <= 1) return Saturate(n + own * d);
   int64_t x = n, previous = n;

@@ -129,12 +129,12 @@ std::string ResultLine(uint16_t index, TSearchResult result, int32_t reason) {
 
 void OpenMovesLog(TSearchContext* context) {
   TSearchState::Plain& p = context->m_State.p;
-  if (p.m_pMovesLog != nullptr && p.m_shMovesLogId == p.m_shThreadId) return;
+  if (p.m_pMovesLog != nullptr && p.m_nMovesLogId == p.m_nThreadId) return;
   // A clone still holding its parent's stream leaves it to the parent.
   const bool heldOtherThread = p.m_pMovesLog != nullptr;
-  p.m_shMovesLogId = p.m_shThreadId;
+  p.m_nMovesLogId = p.m_nThreadId;
   char name[96];
-  std::snprintf(name, sizeof(name), ".\\MovesLogger_problem%d_thread%d.log", ProblemIdOf(p), p.m_shThreadId);
+  std::snprintf(name, sizeof(name), ".\\MovesLogger_problem%d_thread%d.log", ProblemIdOf(p), p.m_nThreadId);
   p.m_pMovesLog = std::fopen(platform::ToLocalPath(name).string().c_str(), "a");
   if (p.m_pMovesLog == nullptr) return;
   Write(p.m_pMovesLog, std::string(52, '-') + "\n");
@@ -156,7 +156,7 @@ void LogMove(TChessboard* position, const TChessMove& move, bool made) {
   if (index > kMaxLoggedPlyIndex) return;
   try {
     std::lock_guard<std::mutex> guard(MovesLogLock());
-    if (p->m_pMovesLog == nullptr || p->m_shMovesLogId != p->m_shThreadId) OpenMovesLog(position->m_pSearchContext);
+    if (p->m_pMovesLog == nullptr || p->m_nMovesLogId != p->m_nThreadId) OpenMovesLog(position->m_pSearchContext);
     if (p->m_pMovesLog == nullptr) return;
     Write(p->m_pMovesLog, MoveLine(position, move, made, index, *p));
   } catch (...) {

@@ -159,7 +159,7 @@ void AppendGUIMove(const TChessboard* position, const TLineMove& lm) {
   record.m_sText = MoveToText(lm.move, ShownMover(position, lm), lm.capture);
   record.m_shPliesBefore = lm.pliesBefore;
   record.m_shPliesMade = static_cast<uint16_t>(lm.after->m_shLinePlies - lm.after->m_shPliesLeft);
-  record.m_shThreadId = lm.after->m_pSearchContext != nullptr ? lm.after->m_pSearchContext->m_State.p.m_shThreadId : 0;
+  record.m_nThreadId = lm.after->m_pSearchContext != nullptr ? lm.after->m_pSearchContext->m_State.p.m_nThreadId : 0;
   std::copy(std::begin(lm.after->m_aBoard), std::end(lm.after->m_aBoard), record.m_aBoard);
   ProgressLineMoves.push_back(std::move(record));
 }

@@ -22,7 +22,7 @@ struct ProgressLineMove {
   std::string m_sText;
   uint16_t m_shPliesBefore = 0;  // remaining plies + 1
   uint16_t m_shPliesMade = 0;    // plies from the root to the position after the move
-  int16_t m_shThreadId = 0;
+  int32_t m_nThreadId = 0;
   uint8_t m_aBoard[64] = {};     // the position after the move
   uint64_t m_qwWindow1 = 0;      // for the window's own use
   uint64_t m_qwWindow2 = 0;

@@ -76,7 +76,7 @@ bool ReportProgressAndCheckSolved(TRootNode& n) {
   TProblem* problem = n.position->m_pProblem;
   if (problem == nullptr || problem->m_SolvedFirstMoves.Empty() || !problem->m_SolvedFirstMoves.Contains(n.s->m_FirstMove))
     return true;
-  while (!problem->TryRaiseSolveState(SOLVE_STOP, n.s->m_shThreadId))
+  while (!problem->TryRaiseSolveState(SOLVE_STOP, n.s->m_nThreadId))
     if (IsSolveStoppedFor(n.position) || ContextHold(n.position) >= 2) return false;
   n.s->m_bRaisedStop = 1;
   return true;

@@ -366,7 +366,7 @@ void CScheduler::BreakCheck(int k, bool abandon) {
   const TSearchContext* context = WorkerContext(k);
   const bool matches = problem->m_nSolveState.load() == SOLVE_BREAK &&
                        problem->m_shPausePlies.load() == (m_slots[k].record->m_shPliesLeft | 1) &&
-                       (target == -1 || (context && target == context->m_State.p.m_shThreadId));
+                       (target == -1 || (context && target == context->m_State.p.m_nThreadId));
   if (matches) {
     if (abandon) {
       std::lock_guard guard(m_csSlots);

@@ -17,7 +17,7 @@ TAggregatedTemporaryChessboardRegister* RegisterOf(const TChessboard* position) 
 
 // Writes the saved state back; false when a stop came in meanwhile.
 bool ResumeSavedState(TProblem* problem) {
-  return problem->TrySetSolveState(problem->m_cResumeState.load(), problem->m_shResumeThread.load());
+  return problem->TrySetSolveState(problem->m_cResumeState.load(), problem->m_nResumeThread.load());
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ void TPositionSolve::Start() {
   P->m_shPliesLeft = A.m_shPlies;
   P->m_cPass = A.m_cPassType;
   m_pProblem->SetSolveState(SOLVE_RUN, -1);
-  m_Ctx.m_shThreadId = 0;
+  m_Ctx.m_nThreadId = 0;
   m_Ctx.m_nWorkerCount = 1;
 }
 

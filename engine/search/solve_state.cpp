@@ -62,14 +62,14 @@ void ClearBreakState(TProblem* problem) {
   if (problem->m_nSolveState.load() == SOLVE_BREAK) problem->m_nSolveState.store(SOLVE_RUN);
 }
 
-void StoreSavedSchedulerState(TProblem* problem, uint8_t state, int16_t level) {
+void StoreSavedSchedulerState(TProblem* problem, uint8_t state, int32_t level) {
   TStateSpinHold hold(problem);
   problem->m_cResumeState.store(state);
-  problem->m_shResumeThread.store(level);
+  problem->m_nResumeThread.store(level);
 }
 
 void ResumeSolveStateLocked(TProblem* problem) {
-  StoreLocked(problem, problem->m_cResumeState.load(), problem->m_shResumeThread.load());
+  StoreLocked(problem, problem->m_cResumeState.load(), problem->m_nResumeThread.load());
 }
 
 void UpdateProgressPercentage(TProblem* problem) {

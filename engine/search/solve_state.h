@@ -36,7 +36,7 @@ void SetStopStateForAll(TProblem* problem);
 // A break becomes run; any other state stays.
 void ClearBreakState(TProblem* problem);
 // The pair a break gives back when it is received.
-void StoreSavedSchedulerState(TProblem* problem, uint8_t state, int16_t level);
+void StoreSavedSchedulerState(TProblem* problem, uint8_t state, int32_t level);
 // Under the spin flag already held: the saved pair becomes state and level.
 void ResumeSolveStateLocked(TProblem* problem);
 
@@ -48,7 +48,7 @@ void SetDepthFromMoves(TProblem* problem, int16_t moves);
 
 // ---- readers (plain loads; re-check under the flag before acting on 2 or 3) ----
 inline int16_t ContextThreadId(const TChessboard* position) {
-  return position->m_pSearchContext ? position->m_pSearchContext->m_State.p.m_shThreadId : -1;
+  return position->m_pSearchContext ? position->m_pSearchContext->m_State.p.m_nThreadId : -1;
 }
 
 // Whether the problem's level (whatever the state) names this thread.

@@ -26,7 +26,7 @@ struct TThreadSlot {
   std::atomic<int8_t> m_chThreadState{SLOT_WAIT};
   uint32_t m_dwThreadId = 0;
   std::optional<platform::Thread> m_hThread;
-  int16_t m_shWorkerId = -1;
+  int32_t m_nWorkerId = -1;
   uint8_t m_byMoveCount = 0;
   TChessMove* m_pMoves = nullptr;            // owned by the spawner
   // Arguments of the search instance the worker runs.

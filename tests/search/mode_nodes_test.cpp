@@ -229,7 +229,7 @@ TEST(LineLimit, IndexAndTargetTable) {
     TFixture f("7k/8/6K1/8/8/8/8/1Q6 w - -", c.pliesLeft);
     f.get()->m_shLinePlies = c.linePlies;
     f.Context().m_nWorkerCount = 4;
-    f.Context().m_shThreadId = c.threadId;
+    f.Context().m_nThreadId = c.threadId;
     f.problem.m_nMultithreadingLevels = c.levels;
     SCOPED_TRACE(std::to_string(c.linePlies) + "/" + std::to_string(c.pliesLeft) + " id " + std::to_string(c.threadId));
     EXPECT_EQ(ComputeLineProgressIndex(f.get()), c.index);
@@ -241,7 +241,7 @@ TEST(LineLimit, LongLinesSaturateInsteadOfOverflowing) {
   TFixture f("7k/8/6K1/8/8/8/8/1Q6 w - -", 1);
   f.get()->m_shLinePlies = 501;
   f.Context().m_nWorkerCount = 64;
-  f.Context().m_shThreadId = 3;
+  f.Context().m_nThreadId = 3;
   f.problem.m_nMultithreadingLevels = 255;
   EXPECT_EQ(ComputeLineProgressIndex(f.get()), INT32_MAX);
   EXPECT_FALSE(CheckMovesPlayedAgainstLineLimit(f.get(), 3));

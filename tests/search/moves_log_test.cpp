@@ -86,7 +86,7 @@ struct TLogFixture {
     problem.m_nId = problemId;
     root->m_pProblem = &problem;
     root->m_cPass = 2;
-    Ctx().m_shThreadId = 0;
+    Ctx().m_nThreadId = 0;
     child = ChildAfter(root.get(), {1, 9}, 0);  // Qb1-b2
   }
   ~TLogFixture() { CloseMovesLog(root->m_pSearchContext); }
@@ -111,7 +111,7 @@ TEST(MovesLog, TwoMoverMatchesTheGoldenLog) {
   ContextBoard board = ContextBoardFromFen("kbK5/pp6/1P6/8/8/8/8/R7 w - -", 3);
   board->m_pProblem = &problem;
   board->m_cPass = 2;
-  board->m_pSearchContext->m_State.p.m_shThreadId = 0;
+  board->m_pSearchContext->m_State.p.m_nThreadId = 0;
   ASSERT_EQ(FindMateWithMovesLog(board.get()), RESULT_MATE);
   CloseMovesLog(board->m_pSearchContext);
 
@@ -218,7 +218,7 @@ TEST(MovesLog, AWorkerOfAnotherThreadGetsItsOwnFile) {
   LogMove(&f.child, f.child.m_LastMove, true);
   std::FILE* parentStream = f.Ctx().m_pMovesLog;
   ASSERT_NE(parentStream, nullptr);
-  f.Ctx().m_shThreadId = 9;  // a clone that kept its parent's stream
+  f.Ctx().m_nThreadId = 9;  // a clone that kept its parent's stream
   LogMove(&f.child, f.child.m_LastMove, true);
   EXPECT_NE(f.Ctx().m_pMovesLog, parentStream);
   std::fclose(parentStream);  // still the parent's: not closed by the clone

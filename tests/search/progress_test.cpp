@@ -86,7 +86,7 @@ TEST(ProgressLine, LongLinesShowAtMost24MovesPerStep) {
 
 TEST(ProgressLine, GuiMovesComeRootFirst) {
   TLine line("k7/8/1K6/8/8/8/8/1Q6 w - -", 5);
-  line.root->m_pSearchContext->m_State.p.m_shThreadId = 4;
+  line.root->m_pSearchContext->m_State.p.m_nThreadId = 4;
   line.Play(1, 9);
   line.Play(56, 57);
   EXPECT_EQ(BuildGUIProgressMoves(line.Play(9, 10)), 0u);
@@ -95,7 +95,7 @@ TEST(ProgressLine, GuiMovesComeRootFirst) {
   EXPECT_EQ(first.m_sText, "Qb1-b2");
   EXPECT_EQ(first.m_shPliesBefore, 5);
   EXPECT_EQ(first.m_shPliesMade, 1);
-  EXPECT_EQ(first.m_shThreadId, 4);
+  EXPECT_EQ(first.m_nThreadId, 4);
   EXPECT_EQ(first.m_aBoard[9], line.plies[0].m_aBoard[9]);
   EXPECT_EQ(ProgressLineMoves[1].m_sText, "Ka8-b8");
   EXPECT_EQ(ProgressLineMoves[1].m_shPliesMade, 2);

@@ -39,11 +39,11 @@ struct TWorker {
     worker.m_pPosition = position.get();
     worker.m_pTable = &table;
   }
-  int16_t ThreadId() const { return position->m_pSearchContext->m_State.p.m_shThreadId; }
+  int32_t ThreadId() const { return position->m_pSearchContext->m_State.p.m_nThreadId; }
   // A break of this worker's thread aimed `pausePlies` deep, resuming to "run".
   void Break(uint16_t pausePlies) {
     problem.m_cResumeState.store(SOLVE_RUN);
-    problem.m_shResumeThread.store(-1);
+    problem.m_nResumeThread.store(-1);
     problem.m_shPausePlies.store(pausePlies);
     problem.SetSolveState(SOLVE_BREAK, ThreadId());
   }

@@ -18,7 +18,7 @@ namespace {
 // and then resumes the run state.
 void SetBreak(TProblem* problem, uint16_t pausePlies) {
   problem->m_cResumeState.store(SOLVE_RUN);
-  problem->m_shResumeThread.store(-1);
+  problem->m_nResumeThread.store(-1);
   problem->m_shPausePlies.store(pausePlies);
   problem->SetSolveState(SOLVE_BREAK, -1);
 }

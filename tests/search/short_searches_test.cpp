@@ -249,7 +249,7 @@ TEST(WorkerNumbering, FirstIdAndRange) {
   line.root->m_pProblem = &problem;
   TSearchState::Plain& state = line.root->m_pSearchContext->m_State.p;
   state.m_nWorkerCount = 4;
-  state.m_shThreadId = 1;
+  state.m_nThreadId = 1;
   TChessboard* p = line.position;
   p->m_shPliesLeft = 7;  // two full moves below the root
   EXPECT_EQ(ComputeFirstWorkerThreadId(p), 4 + 1 * 4);

@@ -129,7 +129,7 @@ TEST(SolveState, APauseAppliesToItsThreadOnly) {
                             ContextBoardFromFen("7k/8/8/8/8/8/8/K7 w - -", 3)};
   for (int16_t id = 0; id < 3; ++id) {
     boards[id]->m_pProblem = &problem;
-    boards[id]->m_pSearchContext->m_State.p.m_shThreadId = id;
+    boards[id]->m_pSearchContext->m_State.p.m_nThreadId = id;
   }
   problem.SetSolveState(SOLVE_PAUSE, 2);
   EXPECT_EQ(SolveStateFor(boards[0].get()), SOLVE_RUN);

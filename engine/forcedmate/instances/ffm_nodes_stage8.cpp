@@ -1,0 +1,4 @@
+// Node instances of forced-mate stage 8.
+#include "engine/forcedmate/find_forced_mate_impl.h"
+
+FFM_FOR_STAGE(FFM_INSTANTIATE_NODE, 8)
