@@ -37,6 +37,15 @@ std::condition_variable g_end_signal;
 
 uint32_t NewThreadId() { return g_next_thread_id.fetch_add(1); }
 
+// Starts left before an injected failure on this thread; -1 none.
+thread_local int t_starts_before_failure = -1;
+
+bool TakeInjectedFailure() {
+  if (t_starts_before_failure < 0) return false;
+  if (t_starts_before_failure-- > 0) return false;
+  return true;
+}
+
 // Linux threads of one process carry their own nice value; positive values
 // lower the priority. Raising needs privileges, so failures are ignored.
 int NiceOffset(ThreadPriority priority) {
@@ -143,6 +152,10 @@ std::optional<Thread> Thread::Start(std::function<void()> body, size_t stack_byt
     SetError(error, "no thread function");
     return std::nullopt;
   }
+  if (TakeInjectedFailure()) {
+    SetError(error, "thread creation: refused by the test seam");
+    return std::nullopt;
+  }
   auto state = std::make_shared<ThreadState>();
   state->body = std::move(body);
   state->priority = priority;
@@ -221,6 +234,8 @@ void Thread::Detach() {
   pthread_detach(handle_);
   joinable_ = false;
 }
+
+void FailThreadStartAfterForTesting(int successes) { t_starts_before_failure = successes < 0 ? -1 : successes; }
 
 int WaitAny(std::span<Thread* const> threads, uint32_t timeout_ms) {
   int found = -1;

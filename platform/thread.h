@@ -64,6 +64,11 @@ class Thread {
   bool joinable_ = false;
 };
 
+// Test seam: on the calling thread, the next `successes` calls of
+// Thread::Start succeed and the one after fails as a refused creation does
+// (then the seam is off again). -1 switches it off at once.
+void FailThreadStartAfterForTesting(int successes);
+
 // Index of a thread in `threads` that has ended, or -1 when none ends within
 // the timeout. Null entries are skipped.
 int WaitAny(std::span<Thread* const> threads, uint32_t timeout_ms = kWaitInfinite);

@@ -6,7 +6,7 @@
 #include "engine/position/search_context.h"
 #include "engine/search/solve_position.h"
 #include "engine/search/solve_state.h"
-#include "engine/search/solving_control_standin.h"
+#include "engine/search/solve_preparation.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
 #include "problems/options_standin.h"

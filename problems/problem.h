@@ -94,6 +94,10 @@ struct TMultithreadedRootChessboard : TChessboard {
   uint64_t m_qwWork = 0;
   platform::RecursiveCriticalSection m_csRoot{64000};
   uint32_t m_nWorkerCap = 0;
+  // --- level spawners (ffm-spawner) ---
+  // Thread count in force before the engine last forced another one; 0 while
+  // it never did. Written by whoever changes the root's thread count.
+  uint32_t m_nPreviousThreadCount = 0;
 };
 
 // Frees an owned position with its search context, as the right record kind.
@@ -253,8 +257,8 @@ struct TProblem {
   TProblemEventCallback m_pfnStartPositionRebuilt = nullptr;
   std::map<uint64_t, std::map<std::array<uint8_t, 64>, int64_t>> m_mapNodeCountCache;
   // ---- the solve of a position and the best-defence analysis ----
-  std::array<int64_t, 300> m_aAnalysisNodesAtEntry{};      // per White depth (plies / 2)
-  std::array<int64_t, 300> m_aAnalysisNodesAtCandidate{};
+  std::array<std::atomic<int64_t>, 300> m_aAnalysisNodesAtEntry{};  // per White depth (plies / 2); all workers write
+  std::array<std::atomic<int64_t>, 300> m_aAnalysisNodesAtCandidate{};
   uint8_t m_bFirstSolutionOnly = 1;          // the best-defence analysis looks for the first solution only
   uint32_t m_uRequiredHeuristics = 0;        // Heur bits a solve must keep
   uint64_t m_nExpectedPasses = 1;            // divisor of the progress percentage
@@ -275,6 +279,22 @@ struct TProblem {
   std::mutex m_mtxHeuristicSetUses;
   // Moves-map predicates, heuristics snapshot and remembered mates of the solves.
   TProblemSolveRecords m_SolveRecords;
+  // ---- fields of the batch solve (engine/search/batch_solve.h, solve_preparation.h) ----
+  std::atomic<uint8_t> m_bStopRequested{0};        // the user's Stop of the running solve
+  std::atomic<uint8_t> m_bSolveIdle{1};            // 1 while no batch solve of the problem runs
+  std::atomic<uint8_t> m_nWorkersDone{0};          // first-move workers that have finished
+  uint8_t m_nRequestedSolveMode = 0;               // 1 first, 2 all solutions as the window asks; 0 none
+  uint8_t m_nRequestedThreads = 0;                 // thread count chosen in the window; 0 none
+  struct TSolutionSlot* m_pSolutionSlot = nullptr; // this solve's shared solution slot
+  std::atomic<uint16_t> m_shOnlinePending{0};      // online queries of the start position not answered yet
+  std::atomic<uint8_t> m_bHeuristicsPromptOpen{0}; // the watchdog does not stop the solve meanwhile
+  TChessboard* m_pAfterKeyPosition = nullptr;      // the position after the first found solution move
+  uint8_t m_nMainVariantAsIndications = 0;         // 0 no, 1 main variant, 2 all variants as sort indications
+  uint64_t* m_pWaitTime = nullptr;                 // the caller's milliseconds spent waiting for the user
+  // Of the start position (with m_nStartBlackQueens): non-pawn men (kings
+  // included), pawns, White non-pawn men, White pawns, Black non-pawn men,
+  // Black pawns, all men, White men, Black men.
+  std::array<uint8_t, 9> m_aStartMaterial{};
 
   // ---- accessors ----
   TChessboard* StartPosition() const { return m_pStartPosition.get(); }
@@ -282,6 +302,13 @@ struct TProblem {
   bool HasOption(uint32_t flag) const { return (m_nOptionFlags & flag) != 0; }
   void SetOption(uint32_t flag, bool on) { m_nOptionFlags = on ? (m_nOptionFlags | flag) : (m_nOptionFlags & ~flag); }
   bool IsMultithreadedRoot() const { return (m_nSolveMode & SOLVE_MODE_MULTITHREADED_ROOT) != 0; }
+  // --- level spawners (ffm-spawner) ---
+  // The root's previous thread count when the solve runs more than one
+  // thread and the start position is a multithreaded root, else 0.
+  uint32_t GetPreviousThreadCount() const {
+    if (m_nRootThreads <= 1 || !IsMultithreadedRoot() || StartPosition() == nullptr) return 0;
+    return static_cast<const TMultithreadedRootChessboard*>(StartPosition())->m_nPreviousThreadCount;
+  }
 
   // ---- solve state, each under the spin flag ----
   void SetSolveState(uint8_t state, int32_t threadId);

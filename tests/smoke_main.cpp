@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/search/solve_position.h"
-#include "engine/search/solving_control_standin.h"
+#include "engine/search/solve_preparation.h"
 #include "problems/collection.h"
 #include "problems/cp_reader.h"
 #include "problems/problem.h"

@@ -92,7 +92,10 @@ void ResetSeaSnakeFields(TSearchState& state) {
   p.m_uOutMove = 0;
 }
 
-void ResetSearchContext(TSearchState& state, bool bKeepRoots) { ResetPlainState(state, !bKeepRoots); }
+void ResetSearchContext(TSearchState& state, bool bKeepRoots) {
+  ResetPlainState(state, !bKeepRoots);
+  state.p.m_nThreadId = 0;  // the solve's first thread
+}
 
 TSearchContext* NewSearchContext(TChessboard* root) {
   TSearchContext* context = nullptr;

@@ -302,7 +302,7 @@ TTry TryMove(TWorkerRun& run) {
     searched = true;
     const uint32_t heur = P->Heur, params = P->HeurParams;
     SwapEdgeHeuristicForAssertSurrounded(P);
-    r = DispatchFindMateRootByGroup(P, run.m) ? RESULT_MATE : RESULT_DOUBTFUL;
+    r = DispatchFindMateRootByGroup(P, run.m, kLog) ? RESULT_MATE : RESULT_DOUBTFUL;
     P->Heur = heur, P->HeurParams = params;
   } else if ((P->Heur & SH_ZUGZWANG) && !IsMoveInMovesMap(run.problem, run.m) && !FindMovesMapNullMove(run.problem)) {
     r = RESULT_DOUBTFUL;

@@ -37,11 +37,11 @@ int32_t ComputeLineProgressIndex(const TChessboard* position) {
   return Saturate(x + (own - previous) * d);
 }
 
-bool CheckMovesPlayedAgainstLineLimit(const TChessboard* position, int16_t target) {
+bool CheckMovesPlayedAgainstLineLimit(const TChessboard* position, int32_t target) {
   const TProblem* problem = position->m_pProblem;
   if (problem == nullptr || position->m_pSearchContext == nullptr) return false;
   if (FullMovesPlayed(position) >= problem->m_nMultithreadingLevels) return false;
-  const auto first = static_cast<int16_t>(ComputeLineProgressIndex(position));
-  const int16_t last = first;  // plus the earlier thread count, none kept
+  const int64_t first = ComputeLineProgressIndex(position);
+  const int64_t last = first;  // plus the earlier thread count, none kept
   return first <= target && target <= last;
 }

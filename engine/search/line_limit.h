@@ -16,4 +16,4 @@ int32_t ComputeLineProgressIndex(const TChessboard* position);
 // problem's count of multithreaded levels (or there is no problem or
 // context); otherwise true when `target` is the line index of the position
 // (signed 16-bit comparison): the thread it names searches below it.
-bool CheckMovesPlayedAgainstLineLimit(const TChessboard* position, int16_t target);
+bool CheckMovesPlayedAgainstLineLimit(const TChessboard* position, int32_t target);

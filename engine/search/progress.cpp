@@ -128,6 +128,7 @@ void ReportProgress(TChessboard* position, const char* text) {
 
 std::string FormatProgressLine(const TChessboard* position) {
   std::string out;
+  if (position == nullptr) return out;  // a level dropping a worker's entry
   try {
     BuildProgressLine(position, out);
   } catch (const std::bad_alloc&) {
@@ -139,6 +140,7 @@ std::string FormatProgressLine(const TChessboard* position) {
 }
 
 void PrintProgressToConsole(TChessboard* position, const char* /*text*/) {
+  if (position == nullptr) return;
   const std::string line = FormatProgressLine(position);
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);

@@ -278,7 +278,7 @@ int32_t ComputeFirstWorkerThreadId(const TChessboard* position) {
   return static_cast<int32_t>(std::clamp<int64_t>(x + (t - y) * b, INT32_MIN, INT32_MAX));
 }
 
-uint8_t IsIdInNodeWorkerRange(const TChessboard* position, int16_t threadId) {
+uint8_t IsIdInNodeWorkerRange(const TChessboard* position, int32_t threadId) {
   const TProblem* problem = position->m_pProblem;
   if (problem == nullptr || FullMovesFromRoot(position) >= problem->m_nMultithreadingLevels) return 0;
   const int64_t first = ComputeFirstWorkerThreadId(position);

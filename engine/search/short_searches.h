@@ -32,7 +32,7 @@ bool DoesWhiteMateAfterBlackPassAt(TChessboard* position, TChessboard* ancestor)
 // node receives.
 int32_t ComputeFirstWorkerThreadId(const TChessboard* position);
 // 1 when `threadId` belongs to the workers of a level started at this node.
-uint8_t IsIdInNodeWorkerRange(const TChessboard* position, int16_t threadId);
+uint8_t IsIdInNodeWorkerRange(const TChessboard* position, int32_t threadId);
 
 // ---- register traffic of the short searches (shared with the other nodes) ----
 

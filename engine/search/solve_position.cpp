@@ -1,6 +1,7 @@
 #include "engine/search/solve_position.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/heuristics/heuristic_flags.h"
 #include "engine/heuristics/heuristic_set.h"
@@ -17,6 +18,7 @@
 #include "engine/predicates/make_move_predicates_standin.h"
 #include "engine/predicates/search_node_predicates_standin.h"
 #include "engine/search/first_move_cuts.h"
+#include "engine/search/moves_log.h"
 #include "engine/search/probe_callees.h"
 #include "engine/search/queen_probes.h"
 #include "engine/search/queen_probes_standin.h"
@@ -54,8 +56,27 @@ bool Contains(const std::vector<TChessMove>& moves, const TChessMove& move) {
   return std::any_of(moves.begin(), moves.end(), [&](const TChessMove& m) { return SameMove(m, move); });
 }
 
+// Closes the root context's moves-log file on every return of a logged solve.
+class TMovesLogCloser {
+ public:
+  explicit TMovesLogCloser(TSearchContext* context) : m_pContext(context) {}
+  ~TMovesLogCloser() { CloseMovesLog(m_pContext); }
+  TMovesLogCloser(const TMovesLogCloser&) = delete;
+  TMovesLogCloser& operator=(const TMovesLogCloser&) = delete;
+
+ private:
+  TSearchContext* m_pContext;
+};
+
+// The forced-mate root entry for the designated first move.
+template <bool kLog>
+TSearchResult DispatchForcedMateRoot(TChessboard* position, const TChessMove& move) {
+  return DispatchFindMateRootByGroup(position, move, kLog);
+}
+
 // One call of the solve: its arguments, the first-move list with one result
 // mark per list position, and the one-colour reduction in force.
+template <bool kLog>
 class TPositionSolve {
  public:
   TPositionSolve(TChessboard* position, const TSolveArguments& arguments)
@@ -87,6 +108,8 @@ class TPositionSolve {
   bool FromReached() const { return m_pProblem->m_bSolvingFromCurrentPosition != 0; }
   void ReportSolution(const TChessMove& move, const char* description);
   void RestoreReduction();
+  uint8_t ConfirmedStateForThreadZero() const;
+  bool IsBreakForThreadZero() const { return ConfirmedStateForThreadZero() == SOLVE_BREAK; }
   int8_t Finish(int8_t result);
 
   TChessboard* P;
@@ -101,7 +124,8 @@ class TPositionSolve {
   TChessboard m_Saved{};
 };
 
-void TPositionSolve::Start() {
+template <bool kLog>
+void TPositionSolve<kLog>::Start() {
   if (P->IsLineRoot()) {
     if (!FromReached()) ResetSearchContext(P->m_pSearchContext->m_State, true);
     m_Ctx.m_pLineStartPosition = P;
@@ -115,13 +139,15 @@ void TPositionSolve::Start() {
   m_pProblem->m_vSolutions.Clear();
   P->m_shPliesLeft = A.m_shPlies;
   P->m_cPass = A.m_cPassType;
-  m_pProblem->SetSolveState(SOLVE_RUN, -1);
+  // The reset never overwrites a stop given before or during the start.
+  m_pProblem->TrySetSolveState(SOLVE_RUN, kAllThreads);
   m_Ctx.m_nThreadId = 0;
   m_Ctx.m_nWorkerCount = 1;
 }
 
 // Steps 6b-c: the precalculated data of this material answers the solve.
-bool TPositionSolve::DecideGlobalRegisterFlagFromRegister() {
+template <bool kLog>
+bool TPositionSolve<kLog>::DecideGlobalRegisterFlagFromRegister() {
   TGlobalRegisterSet* registry = GlobalRegisterSet();
   TGlobalRegister* reg = GetGlobalRegisterForSearch(registry, P);
   if (reg == nullptr) return false;
@@ -132,7 +158,8 @@ bool TPositionSolve::DecideGlobalRegisterFlagFromRegister() {
   return true;
 }
 
-void TPositionSolve::SetGlobalRegisterFlag() {
+template <bool kLog>
+void TPositionSolve<kLog>::SetGlobalRegisterFlag() {
   const uint16_t plies = P->m_shPliesLeft;
   const int men = P->WhitePieceCount() + P->BlackPieceCount() + P->m_nWhitePawns + P->m_nBlackPawns;
   if (plies >= 11 && MaxMemRatioForPrecalculatedData != 0) {
@@ -159,24 +186,28 @@ void TPositionSolve::SetGlobalRegisterFlag() {
   else P->m_shHeurFlags &= ~HF_GLOBAL_REGISTER;
 }
 
-bool TPositionSolve::WantsFourThreads() const {
+template <bool kLog>
+bool TPositionSolve<kLog>::WantsFourThreads() const {
   const std::vector<TChessMove>* s = A.m_pSolutions;
   return A.m_bAllowThreadsChange && A.m_shPlies > 12 && (P->m_shHeurFlags & HF_SEARCH_0020) != 0 && s != nullptr &&
          s->size() > 3 && ((*s)[0].Promotion & 0x40) == 0;
 }
 
-void TPositionSolve::BuildFirstMoves() {
+template <bool kLog>
+void TPositionSolve<kLog>::BuildFirstMoves() {
   if (A.m_shPlies == 1) GenerateWhiteCheckingMoves(P, m_Moves);
   else BuildWhiteMoves(P, m_Moves);
 }
 
-bool TPositionSolve::StopRuleHolds() const {
+template <bool kLog>
+bool TPositionSolve<kLog>::StopRuleHolds() const {
   const size_t n = A.m_pSolutions != nullptr ? A.m_pSolutions->size() : 0;
   return (m_pProblem->HasOption(OPT_STOPONDUAL) && n > 1) || (m_pProblem->HasOption(OPT_STOPON3SOL) && n > 2) ||
          (m_pProblem->HasOption(OPT_STOPON4SOL) && n > 3);
 }
 
-void TPositionSolve::ReportSolution(const TChessMove& move, const char* description) {
+template <bool kLog>
+void TPositionSolve<kLog>::ReportSolution(const TChessMove& move, const char* description) {
   UpdateBestLineProgress(m_pProblem, move);
   if (m_pProblem->m_pfnFoundMove == nullptr) return;
   const FigureCode mover = P->m_aBoard[move.From];
@@ -185,7 +216,9 @@ void TPositionSolve::ReportSolution(const TChessMove& move, const char* descript
 }
 
 // Mates named by the list builder or a probe before any pass.
-TPositionSolve::TStep TPositionSolve::TakeKnownMates(const std::vector<TChessMove>& known, int8_t* result) {
+template <bool kLog>
+typename TPositionSolve<kLog>::TStep TPositionSolve<kLog>::TakeKnownMates(const std::vector<TChessMove>& known,
+                                                                           int8_t* result) {
   if (known.empty()) return TStep::Go;
   m_bFound = true;
   if (A.m_pSolutions != nullptr)
@@ -201,7 +234,8 @@ TPositionSolve::TStep TPositionSolve::TakeKnownMates(const std::vector<TChessMov
   return TStep::Go;
 }
 
-TPositionSolve::TStep TPositionSolve::PrepareRootList(int8_t* result) {
+template <bool kLog>
+typename TPositionSolve<kLog>::TStep TPositionSolve<kLog>::PrepareRootList(int8_t* result) {
   std::vector<TChessMove> known;
   if (!FromReached()) {
     uint8_t solving = 0;
@@ -250,18 +284,21 @@ TPositionSolve::TStep TPositionSolve::PrepareRootList(int8_t* result) {
   return TStep::Go;
 }
 
-void TPositionSolve::RestoreReduction() {
+template <bool kLog>
+void TPositionSolve<kLog>::RestoreReduction() {
   if (!m_bReduced) return;
   *P = m_Saved;
   m_bReduced = false;
 }
 
-int8_t TPositionSolve::Finish(int8_t result) {
+template <bool kLog>
+int8_t TPositionSolve<kLog>::Finish(int8_t result) {
   RestoreReduction();
   return result;
 }
 
-int8_t TPositionSolve::Run() {
+template <bool kLog>
+int8_t TPositionSolve<kLog>::Run() {
   Start();
   SetGlobalRegisterFlag();
   if (WantsFourThreads()) return -4;
@@ -276,7 +313,8 @@ int8_t TPositionSolve::Run() {
 }
 
 // Steps 18-22 at the head of an iteration; false ends the loop.
-bool TPositionSolve::PrepareIteration(uint8_t* pass) {
+template <bool kLog>
+bool TPositionSolve<kLog>::PrepareIteration(uint8_t* pass) {
   if (A.m_cPassType == 2 && *pass == 1) *pass = 2;
   if (*pass == 2) {
     if (A.m_bRequireEdgeHeuristics && (P->Heur & kEdgeOrSurrounded) == 0) return false;
@@ -306,7 +344,8 @@ bool TPositionSolve::PrepareIteration(uint8_t* pass) {
   return m_nDoubtful != 0;
 }
 
-int8_t TPositionSolve::RunPasses() {
+template <bool kLog>
+int8_t TPositionSolve<kLog>::RunPasses() {
   for (int i = 0; i < m_Moves.Size(); ++i) m_aMarks[i] = FIRST_MOVE_OPEN;
   m_nDoubtful = m_Moves.Size();
   const bool clearing = RegisterSettings().ClearRegisterOnStartSolving != 0 && A.m_bClearRegister;
@@ -330,11 +369,7 @@ int8_t TPositionSolve::RunPasses() {
     P->m_cPass = pass;
     int8_t result = 0;
     if (RunPass(pass, &result) == TStep::Return) return Finish(result);
-    {
-      TSolveStateSpinLock lock(m_pProblem);
-      if (m_pProblem->m_nSolveState.load() == SOLVE_BREAK && SolveStateAppliesTo(m_pProblem, 0))
-        ResumeSolveStateLocked(m_pProblem);
-    }
+    if (IsBreakForThreadZero()) ClearBreakState(m_pProblem);
     ++pass;
   }
   P->m_cPass = std::min<uint8_t>(pass, 2);
@@ -344,9 +379,18 @@ int8_t TPositionSolve::RunPasses() {
   return Finish(m_bFound ? 1 : 0);
 }
 
+// The state re-read under the spin flag; SOLVE_RUN when it does not apply to thread 0.
+template <bool kLog>
+uint8_t TPositionSolve<kLog>::ConfirmedStateForThreadZero() const {
+  TSolveStateSpinLock lock(m_pProblem);
+  if (!SolveStateAppliesTo(m_pProblem, 0)) return SOLVE_RUN;
+  return m_pProblem->m_nSolveState.load();
+}
+
 // Each move takes its result mark along, so the interrupted move (left open)
 // is searched again and no other move is searched twice.
-void TPositionSolve::PostponeFirstMove(int index, uint8_t mode) {
+template <bool kLog>
+void TPositionSolve<kLog>::PostponeFirstMove(int index, uint8_t mode) {
   const int last = mode == 1 ? std::min(index + 1, m_Moves.Size() - 1) : m_Moves.Size() - 1;
   const TChessMove moved = m_Moves[index];
   const uint8_t mark = m_aMarks[index];
@@ -360,7 +404,8 @@ void TPositionSolve::PostponeFirstMove(int index, uint8_t mode) {
 
 // The poll at a first move: a break postpones the move just searched, a stop
 // ends the pass, a pause waits.
-TPositionSolve::TStep TPositionSolve::PollAt(int* j, bool* endPass) {
+template <bool kLog>
+typename TPositionSolve<kLog>::TStep TPositionSolve<kLog>::PollAt(int* j, bool* endPass) {
   for (;;) {
     const uint8_t state = SolveStateFor(P);
     if (state == SOLVE_RUN) return TStep::Go;
@@ -368,24 +413,26 @@ TPositionSolve::TStep TPositionSolve::PollAt(int* j, bool* endPass) {
       platform::SleepMs(100);
       continue;
     }
-    TSolveStateSpinLock lock(m_pProblem);
-    const uint8_t confirmed = m_pProblem->m_nSolveState.load();
-    if (!SolveStateAppliesTo(m_pProblem, 0) || confirmed < SOLVE_BREAK) continue;
-    if (confirmed == SOLVE_STOP) {
+    const uint8_t confirmed = ConfirmedStateForThreadZero();
+    if (confirmed >= SOLVE_STOP) {
       *endPass = true;
       return TStep::Go;
     }
+    if (confirmed != SOLVE_BREAK) continue;
     const uint8_t mode = m_pProblem->m_cPostponeMode.load();
     if (mode != 0 && *j > 0) {
       PostponeFirstMove(*j - 1, mode);
       --*j;
+      m_Ctx.m_aMoveList[A.m_shPlies] = &m_Moves;
     }
-    m_pProblem->m_nSolveState.store(SOLVE_RUN);
+    // Break becomes run under the spin flag: a pause or stop given meanwhile stays.
+    ClearBreakState(m_pProblem);
     return TStep::Go;
   }
 }
 
-TPositionSolve::TStep TPositionSolve::RunPass(uint8_t pass, int8_t* result) {
+template <bool kLog>
+typename TPositionSolve<kLog>::TStep TPositionSolve<kLog>::RunPass(uint8_t pass, int8_t* result) {
   for (int j = 0; j < m_Moves.Size(); ++j) {
     bool endPass = false;
     PollAt(&j, &endPass);
@@ -397,9 +444,15 @@ TPositionSolve::TStep TPositionSolve::RunPass(uint8_t pass, int8_t* result) {
 }
 
 // The child search of a first move in a pass with or without heuristics.
-uint8_t TPositionSolve::SearchChild(uint8_t pass, TChessboard* child, bool* deferred) {
+template <bool kLog>
+uint8_t TPositionSolve<kLog>::SearchChild(uint8_t pass, TChessboard* child, bool* deferred) {
   *deferred = false;
   if ((P->Heur & kFirstMoveCutMask) != 0 && pass == 1 && CheckFirstMoveHeuristicCuts(child)) {
+    if constexpr (kLog) {
+      TSearchState::Plain& ctx = child->m_pSearchContext->m_State.p;
+      ctx.m_uiLoggedHeur = static_cast<uint32_t>(ctx.m_iDoubtfulReason);
+      LogMoveResult(child, RESULT_DOUBTFUL);
+    }
     *deferred = true;
     return FIRST_MOVE_OPEN;
   }
@@ -411,17 +464,19 @@ uint8_t TPositionSolve::SearchChild(uint8_t pass, TChessboard* child, bool* defe
     }
   }
   if (pass == 1 && FromReached()) TryOneColourPlayReduction(child, child);
-  return SchedulerWorkerSearch(child);
+  if constexpr (kLog) return SchedulerWorkerSearchWithMovesLog(child);
+  else return SchedulerWorkerSearch(child);
 }
 
-TPositionSolve::TStep TPositionSolve::SearchFirstMove(uint8_t pass, int j, int8_t* result) {
+template <bool kLog>
+typename TPositionSolve<kLog>::TStep TPositionSolve<kLog>::SearchFirstMove(uint8_t pass, int j, int8_t* result) {
   TChessMove move = m_Moves[j];
   if (pass != 0 && (P->Heur & SH_FINDFORCEDMATE) != 0 && A.m_shPlies > 3) {
     m_Ctx.m_FirstMove = move;
     m_Ctx.m_aMoveIndexA[A.m_shPlies] = m_Ctx.m_aMoveIndexB[A.m_shPlies] = static_cast<uint8_t>(j);
     const uint32_t heur = P->Heur, params = P->HeurParams;
     SwapEdgeHeuristicForAssertSurrounded(P);
-    const TSearchResult found = DispatchFindMateRootByGroup(P, move);
+    const TSearchResult found = DispatchForcedMateRoot<kLog>(P, move);
     P->Heur = heur;
     P->HeurParams = params;
     // Only a mate (1..127) solves; a doubtful or repetition answer leaves the move open.
@@ -442,6 +497,7 @@ TPositionSolve::TStep TPositionSolve::SearchFirstMove(uint8_t pass, int j, int8_
   }
   m_Ctx.m_FirstMove = move;
   m_Ctx.m_aMoveIndexA[A.m_shPlies] = m_Ctx.m_aMoveIndexB[A.m_shPlies] = static_cast<uint8_t>(j);
+  if constexpr (kLog) LogMove(child, move, true);
   if (pass == 0 && A.m_shPlies >= 2) {
     if (ProveFirstMoveByRegisters(child)) {
       m_aMarks[j] = 1;
@@ -462,7 +518,9 @@ TPositionSolve::TStep TPositionSolve::SearchFirstMove(uint8_t pass, int j, int8_
   return TStep::Go;
 }
 
-TPositionSolve::TStep TPositionSolve::RecordSolution(uint8_t pass, const TChessMove& move, int8_t* result) {
+template <bool kLog>
+typename TPositionSolve<kLog>::TStep TPositionSolve<kLog>::RecordSolution(uint8_t pass, const TChessMove& move,
+                                                                           int8_t* result) {
   m_bFound = true;
   if (pass != 0 && P->IsLineRoot()) UpdatePositionSnapshot(m_pProblem, P);
   const bool isNew = A.m_pSolutions != nullptr && !Contains(*A.m_pSolutions, move);
@@ -548,15 +606,29 @@ bool TryOneColourPlayReduction(TChessboard* position, const TChessboard* referen
   return true;
 }
 
-int8_t SolvePosition(TChessboard* position, const TSolveArguments& arguments) {
+template <bool bLogMoves>
+int8_t SolvePositionPasses(TChessboard* position, const TSolveArguments& arguments) {
   if (position->m_pProblem == nullptr || position->m_pSearchContext == nullptr) return 0;
-  TPositionSolve solve(position, arguments);
+  std::optional<TMovesLogCloser> closer;
+  if constexpr (bLogMoves) closer.emplace(position->m_pSearchContext);
+  TPositionSolve<bLogMoves> solve(position, arguments);
   return solve.Run();
 }
 
-int8_t SolvePosition(TChessboard* position, uint16_t plies, std::vector<TChessMove>* solutions,
-                     bool bRequireEdgeHeuristics, bool bAllowThreadsChange, bool bClearRegister, bool bPrepareOnly,
-                     bool bReportEnd, uint8_t passType) {
+template int8_t SolvePositionPasses<false>(TChessboard* position, const TSolveArguments& arguments);
+template int8_t SolvePositionPasses<true>(TChessboard* position, const TSolveArguments& arguments);
+
+int8_t SolvePosition(TChessboard* position, const TSolveArguments& arguments) {
+  return SolvePositionPasses<false>(position, arguments);
+}
+
+int8_t SolvePositionWithMovesLog(TChessboard* position, const TSolveArguments& arguments) {
+  return SolvePositionPasses<true>(position, arguments);
+}
+
+static TSolveArguments MakeSolveArguments(uint16_t plies, std::vector<TChessMove>* solutions,
+                                          bool bRequireEdgeHeuristics, bool bAllowThreadsChange, bool bClearRegister,
+                                          bool bPrepareOnly, bool bReportEnd, uint8_t passType) {
   TSolveArguments arguments;
   arguments.m_shPlies = plies;
   arguments.m_pSolutions = solutions;
@@ -566,5 +638,21 @@ int8_t SolvePosition(TChessboard* position, uint16_t plies, std::vector<TChessMo
   arguments.m_bPrepareOnly = bPrepareOnly;
   arguments.m_bReportEnd = bReportEnd;
   arguments.m_cPassType = passType;
-  return SolvePosition(position, arguments);
+  return arguments;
+}
+
+int8_t SolvePosition(TChessboard* position, uint16_t plies, std::vector<TChessMove>* solutions,
+                     bool bRequireEdgeHeuristics, bool bAllowThreadsChange, bool bClearRegister, bool bPrepareOnly,
+                     bool bReportEnd, uint8_t passType) {
+  return SolvePositionPasses<false>(position, MakeSolveArguments(plies, solutions, bRequireEdgeHeuristics,
+                                                                 bAllowThreadsChange, bClearRegister, bPrepareOnly,
+                                                                 bReportEnd, passType));
+}
+
+int8_t SolvePositionWithMovesLog(TChessboard* position, uint16_t plies, std::vector<TChessMove>* solutions,
+                                 bool bRequireEdgeHeuristics, bool bAllowThreadsChange, bool bClearRegister,
+                                 bool bPrepareOnly, bool bReportEnd, uint8_t passType) {
+  return SolvePositionPasses<true>(position, MakeSolveArguments(plies, solutions, bRequireEdgeHeuristics,
+                                                                bAllowThreadsChange, bClearRegister, bPrepareOnly,
+                                                                bReportEnd, passType));
 }

@@ -35,6 +35,19 @@ int8_t SolvePosition(TChessboard* position, uint16_t plies, std::vector<TChessMo
                      bool bReportEnd, uint8_t passType);
 int8_t SolvePosition(TChessboard* position, const TSolveArguments& arguments);
 
+// The same solve with the moves log: the first moves and every search below
+// them are written to the thread's moves-log file, which is closed on return.
+int8_t SolvePositionWithMovesLog(TChessboard* position, uint16_t plies, std::vector<TChessMove>* solutions,
+                                 bool bRequireEdgeHeuristics, bool bAllowThreadsChange, bool bClearRegister,
+                                 bool bPrepareOnly, bool bReportEnd, uint8_t passType);
+int8_t SolvePositionWithMovesLog(TChessboard* position, const TSolveArguments& arguments);
+
+// The one body of both forms (instances for false and true only).
+template <bool bLogMoves>
+int8_t SolvePositionPasses(TChessboard* position, const TSolveArguments& arguments);
+extern template int8_t SolvePositionPasses<false>(TChessboard* position, const TSolveArguments& arguments);
+extern template int8_t SolvePositionPasses<true>(TChessboard* position, const TSolveArguments& arguments);
+
 // The one-colour reduction: takes the Black bishop off and puts White on its
 // bishop's colour when the conditions of one-colour play hold. True when done.
 bool TryOneColourPlayReduction(TChessboard* position, const TChessboard* reference);

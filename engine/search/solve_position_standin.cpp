@@ -1,5 +1,6 @@
 #include "engine/search/solve_position_standin.h"
 
+#include "engine/forcedmate/find_forced_mate.h"
 #include "engine/position/make_move.h"
 #include "engine/position/search_context.h"
 #include "engine/position/white_moves.h"
@@ -59,11 +60,8 @@ bool AreWhiteKnightApproachSquaresCovered(TChessboard*) { return false; }
 bool ArePawnsBlockedOnOtherColor(TChessboard*, int) { return false; }
 bool IsMoveListedInSettings(TChessboard*, const TChessMove&) { return true; }
 
-TSearchResult DispatchFindMateRootByGroup(TChessboard* position, const TChessMove& move) {
-  TChessboard* child = CopyToNextPly(position);
-  TChessMove copy = move;
-  if (MakeWhiteMove(child, copy) != MOVE_MADE) return RESULT_NO_MATE;
-  return RunBlackDefences(child) == RESULT_MATE ? RESULT_MATE : RESULT_NO_MATE;
+TSearchResult DispatchFindMateRootByGroup(TChessboard* position, const TChessMove& move, bool bLogMoves) {
+  position->m_pSearchContext->m_State.p.m_FirstMove = move;
+  return bLogMoves ? SelectAndDispatchFindMateRootWithMovesLog(position) : SelectAndDispatchFindMateRoot(position);
 }
 
-void UpdateBestLineProgress(TProblem*, const TChessMove&) {}

@@ -34,8 +34,9 @@ bool AreWhiteKnightApproachSquaresCovered(TChessboard* position);
 bool ArePawnsBlockedOnOtherColor(TChessboard* position, int colour);
 // The move is listed in the problem's settings (always: no map).
 bool IsMoveListedInSettings(TChessboard* position, const TChessMove& move);
-// The forced-mate root for the handed first move: here the plain search of
-// the child. Nonzero when the move mates.
-TSearchResult DispatchFindMateRootByGroup(TChessboard* position, const TChessMove& move);
+// The forced-mate root for one first move: the move becomes the context's
+// fixed first move and the root dispatcher of the context's verification
+// group runs (its moves-log twin with bLogMoves). Nonzero when the move mates.
+TSearchResult DispatchFindMateRootByGroup(TChessboard* position, const TChessMove& move, bool bLogMoves = false);
 // Solve records and progress of the window (nothing to keep here).
 void UpdateBestLineProgress(TProblem* problem, const TChessMove& move);

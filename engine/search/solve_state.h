@@ -47,7 +47,7 @@ void UpdateProgressPercentage(TProblem* problem);
 void SetDepthFromMoves(TProblem* problem, int16_t moves);
 
 // ---- readers (plain loads; re-check under the flag before acting on 2 or 3) ----
-inline int16_t ContextThreadId(const TChessboard* position) {
+inline int32_t ContextThreadId(const TChessboard* position) {
   return position->m_pSearchContext ? position->m_pSearchContext->m_State.p.m_nThreadId : -1;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/search/thread_slots.h"
 
+#include "engine/forcedmate/find_forced_mate.h"
+
 #include "engine/position/search_context.h"
 #include "engine/search/solve_state.h"
 #include "engine/search/user_prompt.h"
@@ -7,8 +9,6 @@
 #include "problems/problem.h"
 
 namespace {
-
-std::atomic<TForcedMateDispatch> g_forcedMateDispatch{nullptr};
 
 void AppendThreadSlot(TThreadSlotQueue& queue) {
   TThreadSlot& slot = queue.emplace_back();
@@ -38,26 +38,26 @@ TChessboard* LineRootOf(TChessboard* position) {
   return position;
 }
 
-// A search that raised a stop for its own thread gives the state back,
-// unless a stop of every thread is in force.
+// A search that raised a stop for its own thread gives the state back while
+// that stop is still the one in force; whatever replaced it (a stop of every
+// thread, a user's pause or another thread's stop) stays.
 void ClearOwnStop(TChessboard* node) {
   auto& p = node->m_pSearchContext->m_State.p;
   if (p.m_bRaisedStop == 0) return;
   if (TProblem* problem = node->m_pProblem) {
     LockStateSpinFlag(problem);
-    const bool stopOfAll = problem->m_nSolveState.load() == SOLVE_STOP && problem->m_nSolveStateThreadId.load() == -1;
-    if (!stopOfAll) problem->m_nSolveState.store(SOLVE_RUN);
+    if (problem->m_nSolveState.load() == SOLVE_STOP && problem->m_nSolveStateThreadId.load() == p.m_nThreadId) {
+      problem->m_nSolveStateThreadId.store(kAllThreads);
+      problem->m_nSolveState.store(SOLVE_RUN);
+    }
     UnlockStateSpinFlag(problem);
   }
   p.m_bRaisedStop = 0;
 }
 
 TSearchResult RunSlotSearch(TThreadSlot& slot) {
-  if (!IsDispatchableSlot(slot)) return RESULT_NO_MATE;
-  const TForcedMateDispatch dispatch = g_forcedMateDispatch.load();
-  if (dispatch == nullptr) return RESULT_NO_MATE;
   try {
-    return dispatch(slot);
+    return DispatchWorkerSlot(slot);
   } catch (...) {
     RecordThreadError(slot.m_pNode->m_pProblem);
     return RESULT_NO_MATE;
@@ -87,8 +87,6 @@ void DestroyThreadSlots(TThreadSlotQueue& queue) {
   while (!queue.empty()) PopThreadSlot(queue);
   queue.shrink_to_fit();
 }
-
-void SetForcedMateDispatch(TForcedMateDispatch dispatch) { g_forcedMateDispatch.store(dispatch); }
 
 bool IsDispatchableSlot(const TThreadSlot& slot) {
   const uint16_t depth = static_cast<uint16_t>(slot.m_shLookForQuickerMateDepth);

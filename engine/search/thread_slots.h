@@ -51,18 +51,15 @@ void ResizeThreadSlots(TThreadSlotQueue& queue, size_t n);
 void PopThreadSlot(TThreadSlotQueue& queue);
 void DestroyThreadSlots(TThreadSlotQueue& queue);
 
-// Runs the forced-mate search instance a slot names on its node; installed by
-// the leaf dispatch of the search instances. Exceptions are caught by the worker.
-using TForcedMateDispatch = TSearchResult (*)(TThreadSlot& slot);
-void SetForcedMateDispatch(TForcedMateDispatch dispatch);
-
 // Whether the slot names a search instance that exists (stage 0..9,
 // verification group 255, 0 or 1, quicker-mate depth 9, 11 or 32767).
 bool IsDispatchableSlot(const TThreadSlot& slot);
 
-// Body of every forced-mate level worker: waits for the release, searches,
-// publishes the depth mark, the result and then the done state. A thrown
-// search ends with result 0 and is counted on the problem's thread errors.
+// Body of every forced-mate level worker: waits for the release, runs the
+// instance the slot names (DispatchWorkerSlot), publishes the depth mark, the
+// result and then the done state. A thrown search (an unsupported stage,
+// group or depth included) ends with result 0 and is counted on the
+// problem's thread errors.
 void FindMateMultithreadingLevelThreadProcFFM(TThreadSlot* slot);
 
 // Counts a worker thread that ended by an exception on the problem (may be null).

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/search/solving_control_standin.h"
+#include "engine/search/solve_preparation.h"
 #include "problems/problem.h"
 #include "tests/position/test_boards.h"
 #include "tests/problems/sample_collection_support.h"

@@ -26,9 +26,6 @@ struct TRoot {
 
 // ---- level worker slots ----
 
-TSearchResult ThrowingDispatch(TThreadSlot&) { throw std::runtime_error("search failed"); }
-TSearchResult MateDispatch(TThreadSlot& slot) { return slot.m_byMoveCount > 0 ? RESULT_MATE : RESULT_NO_MATE; }
-
 void StartSlot(TThreadSlot& slot, TChessboard* root) {
   slot.m_pRootCopy = std::make_unique<TChessboard>(*root, true);
   slot.m_pNode = slot.m_pRootCopy.get();
@@ -58,8 +55,9 @@ TEST(ThreadSlots, NewSlotsAndCancelBeforeRelease) {
   EXPECT_TRUE(queue.empty());
 }
 
-TEST(ThreadSlots, UnsupportedArgumentsGiveZero) {
-  SetForcedMateDispatch(&MateDispatch);
+// The real dispatch throws for arguments no instance has; the worker turns
+// that into result 0, ends, and counts a thread error.
+TEST(ThreadSlots, UnsupportedArgumentsGiveZeroAndAreRecorded) {
   TRoot root("6k1/5ppp/8/8/8/8/8/R5K1 w - -", 3);
   TChessMove move{};
   const struct { uint8_t stage, group; int16_t depth; } cases[] = {
@@ -75,25 +73,9 @@ TEST(ThreadSlots, UnsupportedArgumentsGiveZero) {
     EXPECT_EQ(queue[0].m_byResult.load(), RESULT_NO_MATE);
     DestroyThreadSlots(queue);
   }
-  EXPECT_EQ(root.problem.m_nThreadErrors.load(), 0u);
-  SetForcedMateDispatch(nullptr);
-}
-
-TEST(ThreadSlots, ExceptionGivesZeroAndIsRecorded) {
-  TRoot root("6k1/5ppp/8/8/8/8/8/R5K1 w - -", 3);
-  TThreadSlotQueue queue;
-  ResizeThreadSlots(queue, 2);
-  SetForcedMateDispatch(&ThrowingDispatch);
-  for (auto& slot : queue) slot.m_shLookForQuickerMateDepth = 11;
-  for (auto& slot : queue) StartSlot(slot, root.board.get());
-  for (auto& slot : queue) slot.m_chThreadState.exchange(SLOT_RUNNING);
-  for (auto& slot : queue) WaitDone(slot);
-  for (auto& slot : queue) EXPECT_EQ(slot.m_byResult.load(), RESULT_NO_MATE);
-  EXPECT_EQ(root.problem.m_nThreadErrors.load(), 2u);
+  EXPECT_EQ(root.problem.m_nThreadErrors.load(), std::size(cases));
   EXPECT_TRUE(ReportThreadErrors(&root.problem));
   EXPECT_FALSE(ReportThreadErrors(&root.problem));
-  DestroyThreadSlots(queue);
-  SetForcedMateDispatch(nullptr);
 }
 
 // ---- scheduler ----

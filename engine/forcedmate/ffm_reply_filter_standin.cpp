@@ -1,0 +1,3 @@
+#include "engine/forcedmate/ffm_reply_filter_standin.h"
+
+int FilterBlackRepliesLogged(TChessboard* /*position*/, TMoveList& replies) { return replies.Size(); }

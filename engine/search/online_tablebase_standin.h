@@ -1,0 +1,9 @@
+// The online endgame tablebase client as far as the batch solve starts it:
+// the query of one position. The client (HTTP connection, answer cache and
+// its file) replaces this file; until then no answer is ever fetched.
+#pragma once
+
+#include <string>
+
+// Runs on the detached query thread; the key is the FEN with '_' for blanks.
+inline void QueryOnlineTablebase(const std::string& key) { (void)key; }
