@@ -318,5 +318,4 @@ bool FFMSecondOpinionMates(const TChessboard* node, const TChessboard* child, TC
 void MarkFFMEmptyCandidateList(TChessboard* node) {
   TSearchState::Plain& ctx = NodeContext(node);
   ctx.m_iDoubtfulReason = static_cast<int32_t>(SH_FINDFORCEDMATE);
-  ctx.m_uiLoggedHeur = SH_FINDFORCEDMATE;
 }

@@ -273,11 +273,7 @@ void StoreSolvedRootPosition(TChessboard* root) {
 void LogRootMate(TChessboard* firstMove) { LogMoveResult(firstMove, RESULT_MATE); }
 
 void LogRootDoubtful(TChessboard* root, bool bEmptyBuiltList) {
-  if (bEmptyBuiltList) {
-    TSearchState::Plain& ctx = NodeContext(root);
-    ctx.m_iDoubtfulReason = static_cast<int32_t>(SH_FINDFORCEDMATE);
-    ctx.m_uiLoggedHeur = SH_FINDFORCEDMATE;  // the reason the log prints
-  }
+  if (bEmptyBuiltList) NodeContext(root).m_iDoubtfulReason = static_cast<int32_t>(SH_FINDFORCEDMATE);
   LogMoveResult(root, RESULT_DOUBTFUL);
 }
 

@@ -161,7 +161,6 @@ struct TSearchState {
     Square m_aBlackCapturedSquares[4];
     FigureCode m_aWhiteCapturedCodes[4];
     FigureCode m_aBlackCapturedCodes[4];
-    uint32_t m_uiLoggedHeur;
     uint8_t m_bLogging;
     std::FILE* m_pMovesLog;
     int32_t m_nMovesLogId;

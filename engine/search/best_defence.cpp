@@ -338,7 +338,7 @@ TSearchResult RunCandidates(TMode2Node& node) {
       if (cut.m_bCut) {
         ++node.m_nDoubtful;
         if constexpr (kLog) {
-          ctx.m_uiLoggedHeur = cut.m_uReason;
+          ctx.m_iDoubtfulReason = static_cast<int32_t>(cut.m_uReason);
           LogMoveResult(child, RESULT_DOUBTFUL);
         }
         continue;
@@ -369,7 +369,7 @@ TSearchResult FindMateAnalysisNode(TChessboard* position, uint8_t bUseRegister) 
     const TSearchResult answer = LookUpRegister(position);
     if (answer != kSearchOn) {
       if constexpr (kLog) {
-        Ctx(position).m_uiLoggedHeur = answer == RESULT_DOUBTFUL ? static_cast<uint32_t>(-1) : 0;
+        Ctx(position).m_iDoubtfulReason = answer == RESULT_DOUBTFUL ? -1 : 0;
         LogMoveResult(position, answer);
       }
       return answer;

@@ -155,7 +155,7 @@ uint8_t AskRegisterForReply(TBlackNode& node, TChessboard* reply) {
   if (!accepted) return RESULT_NO_ENTRY;
   if (r != RESULT_MATE) {
     if constexpr (kLog) {
-      ctx.m_uiLoggedHeur = r != 0 ? static_cast<uint32_t>(-1) : 0;
+      ctx.m_iDoubtfulReason = r != 0 ? -1 : 0;
       LogMoveResult(reply, r);
     }
     return r;

@@ -181,7 +181,7 @@ TSearchResult AskRegister(TBody& body, TChessboard* child) {
   if (r == RESULT_NO_ENTRY || (r == RESULT_DOUBTFUL && body.position->m_cPass >= 2)) return kGoOn;
   if (r == RESULT_NO_MATE || r == RESULT_DOUBTFUL) {
     if constexpr (kLog) {
-      NodeContext(child).m_uiLoggedHeur = r == RESULT_DOUBTFUL ? static_cast<uint32_t>(-1) : 0;
+      NodeContext(child).m_iDoubtfulReason = r == RESULT_DOUBTFUL ? -1 : 0;
       LogMoveResult(child, r);
     }
     return r;

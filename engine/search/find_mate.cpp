@@ -131,7 +131,7 @@ uint8_t AskTemporaryRegister(TChessboard* position) {
       !AddCachedNodeCount(problem, plies, position, position->Heur, position->HeurParams))
     return RESULT_NO_ENTRY;
   if constexpr (kLog) {
-    ctx.m_uiLoggedHeur = r != 0 ? static_cast<uint32_t>(-1) : 0;
+    ctx.m_iDoubtfulReason = r != 0 ? -1 : 0;
     LogMoveResult(position, r == 2 ? RESULT_MATE : r);
   }
   if (r == 2) {
@@ -524,7 +524,7 @@ TLoopEnd RunCandidateLoop(TNode& node, TMoveList& list, int count, TSearchResult
       if (cut.m_bCut) {
         ++node.d;
         if constexpr (kLog) {
-          ctx.m_uiLoggedHeur = cut.m_uReason;
+          ctx.m_iDoubtfulReason = static_cast<int32_t>(cut.m_uReason);
           LogMoveResult(child, RESULT_DOUBTFUL);
         }
         continue;

@@ -172,7 +172,7 @@ void LogMoveResult(TChessboard* position, TSearchResult result) {
   try {
     std::lock_guard<std::mutex> guard(MovesLogLock());
     if (p->m_pMovesLog == nullptr) return;
-    Write(p->m_pMovesLog, ResultLine(index, result, static_cast<int32_t>(p->m_uiLoggedHeur)));
+    Write(p->m_pMovesLog, ResultLine(index, result, p->m_iDoubtfulReason));
   } catch (...) {
   }
 }

@@ -17,7 +17,7 @@ void CloseMovesLog(TSearchContext* context);
 // otherwise the position is the one before it and the move's squares are written.
 void LogMove(TChessboard* position, const TChessMove& move, bool made);
 // The result of the position's search; 255 adds the context's doubtful
-// reason (m_uiLoggedHeur read as a signed number).
+// reason (m_iDoubtfulReason).
 void LogMoveResult(TChessboard* position, TSearchResult result);
 // A free note, indented like the move that led to the position.
 void LogMoveNote(TChessboard* position, const char* text);

@@ -448,11 +448,7 @@ template <bool kLog>
 uint8_t TPositionSolve<kLog>::SearchChild(uint8_t pass, TChessboard* child, bool* deferred) {
   *deferred = false;
   if ((P->Heur & kFirstMoveCutMask) != 0 && pass == 1 && CheckFirstMoveHeuristicCuts(child)) {
-    if constexpr (kLog) {
-      TSearchState::Plain& ctx = child->m_pSearchContext->m_State.p;
-      ctx.m_uiLoggedHeur = static_cast<uint32_t>(ctx.m_iDoubtfulReason);
-      LogMoveResult(child, RESULT_DOUBTFUL);
-    }
+    if constexpr (kLog) LogMoveResult(child, RESULT_DOUBTFUL);
     *deferred = true;
     return FIRST_MOVE_OPEN;
   }

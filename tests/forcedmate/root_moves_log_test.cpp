@@ -87,7 +87,7 @@ TEST(RootMovesLog, TwoMoverMatchesTheGoldenLog) {
     TLoggedRoot f(fen, 3, 1, 31);
     EXPECT_EQ(f.Solve(TChessMove{0, 8, 0, 0}, true), RESULT_NO_MATE);
     EXPECT_EQ(f.Solve(TChessMove{0, 40, 0, 0}, true), RESULT_MATE);
-    EXPECT_EQ(f.Ctx().m_uiLoggedHeur, 0u);  // only an empty built list sets the reason
+    EXPECT_EQ(f.Ctx().m_iDoubtfulReason, 0);  // only an empty built list sets the reason
   }
   std::vector<std::string> ids;
   const std::string log = MaskPositionIds(folder.Read("MovesLogger_problem31_thread0.log"), &ids);
@@ -105,11 +105,11 @@ TEST(RootMovesLog, QuietMoveAtStageZeroAndEmptyListWriteNothing) {
   TLoggedRoot f("kbK5/pp6/1P6/8/8/8/8/R7 w - -", 3, 0, 32);
   EXPECT_EQ(f.Solve(TChessMove{0, 40, 0, 0}, true), RESULT_NO_MATE);  // 1.Ra6 gives no check
   EXPECT_FALSE(folder.Exists("MovesLogger_problem32_thread0.log"));
-  EXPECT_EQ(f.Ctx().m_uiLoggedHeur, 0u);
+  EXPECT_EQ(f.Ctx().m_iDoubtfulReason, 0);
 
   TLoggedRoot stalemated("K7/1r6/1k6/8/8/8/8/8 w - -", 3, 1, 34);  // White has no legal move
   EXPECT_EQ(stalemated.Solve(TChessMove{56, 57, 0, 0}, true), RESULT_NO_MATE);
-  EXPECT_EQ(stalemated.Ctx().m_uiLoggedHeur, SH_FINDFORCEDMATE);
+  EXPECT_EQ(stalemated.Ctx().m_iDoubtfulReason, static_cast<int32_t>(SH_FINDFORCEDMATE));
   EXPECT_FALSE(folder.Exists("MovesLogger_problem34_thread0.log"));
 }
 

@@ -173,7 +173,7 @@ TEST(MovesLog, ResultLines) {
   LogMove(&f.child, f.child.m_LastMove, true);  // opens the file
   std::string expected = folder.Read("MovesLogger_problem4_thread0.log");
   for (const TCase& c : cases) {
-    f.Ctx().m_uiLoggedHeur = static_cast<uint32_t>(c.reason);
+    f.Ctx().m_iDoubtfulReason = static_cast<int32_t>(c.reason);
     LogMoveResult(&f.child, c.result);
     LogMoveResult(&reply, c.result);
     expected += std::string("\t1.") + c.text + "\t\t1 ..." + c.text;
