@@ -245,3 +245,45 @@ UTF-8
 	FEN: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR
    Moves:     d2-d4 e7-e6 d4-d5 c7-c5 d5:c6 b7:c6 Qd1-d6 Bf8:d6
 }
+
+36 #4 SH_FINDFORCEDMATE(on)
+{
+	Description: Problemy Szachowe sample, composed for this program; mate in 4 by checks
+	FEN: 8/6p1/2Q3p1/4p1K1/5N2/4k3/8/8
+	Answer:  Qc6-c3
+}
+
+37 #4 SH_FINDFORCEDMATE(on)
+{
+	Description: Problemy Szachowe sample, composed for this program; mate in 4 by checks
+	FEN: 8/k7/1p1N4/8/2p1KQ2/8/1p6/8
+	Answer:  Qf4-f7
+}
+
+38 #5 SH_FINDFORCEDMATE(on)
+{
+	Description: Problemy Szachowe sample, composed for this program; mate in 5 by checks
+	FEN: 4k3/8/1N6/1p6/4K3/8/2p1p3/6Q1
+	Answer:  Qg1-g8
+}
+
+39 #5 SH_FINDFORCEDMATE(on)
+{
+	Description: Problemy Szachowe sample, composed for this program; mate in 5 by checks
+	FEN: K2Q4/7p/7k/8/1p6/p7/7N/8
+	Answer:  Qd8-f6
+}
+
+40 #4
+{
+	Description: Problemy Szachowe sample, composed for this program; mate in 4
+	FEN: 3R4/8/2B5/5p2/p2K4/8/8/2k5
+	Answer:  Kd4-c3
+}
+
+41 #7 SH_FINDFORCEDMATE(on)
+{
+	Description: Problemy Szachowe sample, composed for this program; mate in 7 by checks
+	FEN: 8/2pp1P2/5k2/8/4K2N/8/4p3/8
+	Answer:  f7-f8Q
+}

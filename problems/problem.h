@@ -262,7 +262,7 @@ struct TProblem {
   uint8_t m_bFirstSolutionOnly = 1;          // the best-defence analysis looks for the first solution only
   uint32_t m_uRequiredHeuristics = 0;        // Heur bits a solve must keep
   uint64_t m_nExpectedPasses = 1;            // divisor of the progress percentage
-  uint8_t m_nFirstMoveCount = 0;
+  std::atomic<uint8_t> m_nFirstMoveCount{0};  // written by every first-move worker
   uint8_t m_bThreadsChangeRequested = 0;     // a solve asked once for another thread count
   uint8_t m_bStopRelaxing = 0;               // set by the first solution with the stop-relaxing option
   // ---- settings and shared flags of the search nodes ----

@@ -76,7 +76,7 @@ TConsume ConsumeRequest(TProblem* problem, int32_t threadId) {
   TConsume outcome = TConsume::Done;
   if (state >= SOLVE_STOP)
     outcome = IsAddressedTo(problem, threadId) ? TConsume::Stopped : TConsume::Retry;
-  else if (state == SOLVE_BREAK)
+  else if (state == SOLVE_BREAK && IsAddressedTo(problem, threadId))
     ResumeSolveStateLocked(problem);
   UnlockStateSpinFlag(problem);
   return outcome;
@@ -176,7 +176,7 @@ TFFMPoll PollFFMLoopHead(TChessboard* node, TMoveList& list, TPlyMovesEntry& ent
   const int32_t threadId = ContextThreadId(node);
   while (!IsFFMPollQuiet(node)) {
     const uint8_t state = problem ? problem->m_nSolveState.load() : SOLVE_RUN;
-    if (problem && state == SOLVE_STOP && IsStopAddressedLocked(problem, threadId)) return TFFMPoll::NoMate;
+    if (problem && state >= SOLVE_STOP && IsStopAddressedLocked(problem, threadId)) return TFFMPoll::NoMate;
     if (ContextHold(node) >= 2) return TFFMPoll::NoMate;
     if (state != SOLVE_BREAK || !IsRequestAddressedLocked(problem, threadId)) {
       platform::SleepMs(10);
@@ -206,7 +206,7 @@ void ReleaseFFMRequestAfterRecursion(const TChessboard* node) {
   if (problem == nullptr || problem->m_nSolveState.load(std::memory_order_relaxed) != SOLVE_BREAK) return;
   const int32_t target = problem->m_nSolveStateThreadId.load();
   const bool addressed = target == kAllThreads || target == ContextThreadId(node) ||
-                         CheckMovesPlayedAgainstLineLimit(node, static_cast<int16_t>(target));
+                         CheckMovesPlayedAgainstLineLimit(node, target);
   if (!addressed || problem->m_shPausePlies.load() >= node->m_shPliesLeft) return;
   LockStateSpinFlag(problem);
   if (problem->m_nSolveState.load() == SOLVE_BREAK && problem->m_nSolveStateThreadId.load() == target)
@@ -313,9 +313,4 @@ bool FFMSecondOpinionMates(const TChessboard* node, const TChessboard* child, TC
   }
   if (listed < 128) RemoveFromDLFUList(reply, listed, nullptr);
   return mated;
-}
-
-void MarkFFMEmptyCandidateList(TChessboard* node) {
-  TSearchState::Plain& ctx = NodeContext(node);
-  ctx.m_iDoubtfulReason = static_cast<int32_t>(SH_FINDFORCEDMATE);
 }

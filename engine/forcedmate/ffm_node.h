@@ -113,6 +113,3 @@ TSearchResult MapFFMSpawnerResult(TChessboard* node, TSearchResult r);
 // searches (logged with `log`) when White's move won Black's last queen or
 // free piece and White keeps the force. True when either search mates.
 bool FFMSecondOpinionMates(const TChessboard* node, const TChessboard* child, TChessboard* reply, bool log);
-
-// The doubtful cause of an empty collected candidate list (log instances).
-void MarkFFMEmptyCandidateList(TChessboard* node);

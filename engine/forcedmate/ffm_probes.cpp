@@ -108,6 +108,21 @@ bool RunProbe(TChessboard* node, TFFMProbeChoice& choice) {
   return false;
 }
 
+// Group C's king-edge exchange. The strict form is consumed for the probe (its
+// byte goes to *consumedStrict) and swapped for the surround rule against a
+// lone queen and bishop; the loose form is swapped when White has no queen,
+// at most one rook, four or more men and the kings stand apart.
+bool ExchangeKingEdgeForSurround(const TChessboard* node, TSearchState::Plain* ctx, uint8_t* consumedStrict) {
+  if (ctx != nullptr && ctx->m_HeurParams.m_bEdgeStrict != 0) {
+    *consumedStrict = ctx->m_HeurParams.m_bEdgeStrict;
+    ctx->m_HeurParams.m_bEdgeStrict = 0;
+    return node->WhitePieceCount() == 2 && node->m_nWhiteQueens == 1 && node->m_nWhiteBishops == 1;
+  }
+  return node->m_nWhiteQueens == 0 && node->m_nWhiteRooks <= 1 && node->WhitePieceCount() >= 4 &&
+         KingDistance(node->m_cWhiteKingFile, node->m_cWhiteKingRank, node->m_cBlackKingFile,
+                      node->m_cBlackKingRank) >= 3;
+}
+
 }  // namespace
 
 TFFMLevelFlags ComputeFFMLevelFlags(const TChessboard* node) {
@@ -153,30 +168,21 @@ TFFMProbeChoice ChooseFFMQuickerMateProbe(TChessboard* node, uint16_t n, int16_t
 
 TFFMProbeHeuristics::TFFMProbeHeuristics(TChessboard* node, uint8_t verifyHeuristics)
     : m_pNode(node), m_uHeur(node->Heur), m_uHeurParams(node->HeurParams) {
+  // Group B probes without heuristics; groups A and C without the forced-mate
+  // bit (and the surround bit while the cycle runs twice).
   uint32_t heur = 0;
-  if (verifyHeuristics != 0 && node->m_pSearchContext != nullptr) {
-    auto& ctx = node->m_pSearchContext->m_State.p;
+  if (verifyHeuristics != 0) {
+    TSearchState::Plain* ctx = node->m_pSearchContext != nullptr ? &node->m_pSearchContext->m_State.p : nullptr;
     heur = node->Heur & ~SH_FINDFORCEDMATE;
-    if (ctx.m_bRunFFMCycleTwice != 0) heur &= ~SH_ASSERTBLACKKINGSURROUNDED;
+    if (ctx != nullptr && ctx->m_bRunFFMCycleTwice != 0) heur &= ~SH_ASSERTBLACKKINGSURROUNDED;
     if (verifyHeuristics == 255 && (heur & SH_KEEPKINGONTHEEDGE) != 0) {
-      bool exchange;
-      if (ctx.m_HeurParams.m_bEdgeStrict != 0) {
-        m_uSavedStrictEdge = ctx.m_HeurParams.m_bEdgeStrict;
-        ctx.m_HeurParams.m_bEdgeStrict = 0;
-        m_bStrictEdgeConsumed = true;
-        exchange = node->WhitePieceCount() == 2 && node->m_nWhiteQueens == 1 && node->m_nWhiteBishops == 1;
-      } else {
-        exchange = node->m_nWhiteQueens == 0 && node->m_nWhiteRooks <= 1 && node->WhitePieceCount() >= 4 &&
-                   KingDistance(node->m_cWhiteKingFile, node->m_cWhiteKingRank, node->m_cBlackKingFile,
-                                node->m_cBlackKingRank) >= 3;
-      }
+      const bool exchange = ExchangeKingEdgeForSurround(node, ctx, &m_uSavedStrictEdge);
+      m_bStrictEdgeConsumed = m_uSavedStrictEdge != 0;
       if (exchange) heur = (heur & ~SH_KEEPKINGONTHEEDGE) | SH_ASSERTBLACKKINGSURROUNDED;
     }
-  } else if (verifyHeuristics != 0) {
-    heur = node->Heur & ~SH_FINDFORCEDMATE;
   }
   node->Heur = heur;
-  node->HeurParams = heur != 0 && node->m_pSearchContext == nullptr ? 0 : ComputeHeurParams(node);
+  node->HeurParams = ComputeHeurParams(node);
 }
 
 TFFMProbeHeuristics::~TFFMProbeHeuristics() {

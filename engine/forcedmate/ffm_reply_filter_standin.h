@@ -7,3 +7,8 @@
 
 // New count of replies to search (all of them); never a negative decision.
 int FilterBlackRepliesLogged(TChessboard* position, TMoveList& replies);
+
+// Test seam of the calling thread: while a hook is set the filter answers
+// through it (a test may throw from it). Returns the previous hook.
+using TFilterBlackRepliesHook = int (*)(TChessboard* position, TMoveList& replies);
+TFilterBlackRepliesHook SetFilterBlackRepliesLoggedHookForTesting(TFilterBlackRepliesHook hook);

@@ -1,11 +1,14 @@
-// The level spawner of the forced-mate search: one body for every instance.
-// It deals a node's candidates over worker threads that re-enter the same
-// instance on copies of the node, waits for them while it watches the solve
-// state, stops the others when one mates, and folds their results.
+// The level body of every multithreading level, and the level spawner of the
+// forced-mate search built on it. A level deals a node's candidates over
+// worker threads that search copies of the node, waits for them while it
+// watches the solve state, stops the others when one mates, and folds their
+// results. The spawner (one body for every instance) and the launcher of the
+// single-thread nodes differ only in their slot record and worker procedure.
 #include <algorithm>
 #include <climits>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "engine/forcedmate/ffm_spawner_internal.h"
@@ -189,87 +192,149 @@ void AimStopBack(TProblem* problem, int32_t current, int32_t ownId) {
   if (IsStopAimedAt(ReadStateLocked(problem), current)) StoreLocked(problem, {SOLVE_STOP, ownId});
 }
 
+// ---------------------------------------------------------------------------
+// The plan, the slots and the worker body
+
+std::optional<TLevelPlan> PlanLevel(const TChessboard* node, uint8_t n, const TChessMove* moves) {
+  const auto& p = node->m_pSearchContext->m_State.p;
+  const uint32_t previous = node->m_pProblem != nullptr ? node->m_pProblem->GetPreviousThreadCount() : 0;
+  TLevelPlan plan;
+  plan.m_nThreads = LevelThreadCount(n, p.m_nWorkerCount, previous);
+  const uint32_t radix = LevelIdRadix(p.m_nWorkerCount, previous);
+  const auto first =
+      LevelFirstWorkerId(p.m_nThreadId, p.m_nWorkerCount, radix, LevelFullMovesPlayed(node), plan.m_nThreads);
+  if (!first) return std::nullopt;
+  plan.m_nFirstId = *first;
+  DealMoves(moves, n, plan.m_nThreads, plan.m_Dealt);
+  return plan;
+}
+
+void ReleaseSlotResources(std::atomic<int8_t>& state, std::optional<platform::Thread>& thread,
+                          std::unique_ptr<TChessboard>& rootCopy) {
+  if (thread) {
+    int8_t waiting = SLOT_WAIT;  // a worker never released is told to leave, so joining cannot hang
+    state.compare_exchange_strong(waiting, SLOT_CANCEL);
+    thread->Join();
+    thread.reset();
+  }
+  if (rootCopy) {
+    FreeSearchContext(rootCopy.get());
+    rootCopy.reset();
+  }
+}
+
+bool WaitForWorkerRelease(std::atomic<int8_t>& state) {
+  int8_t s;
+  while ((s = state.load()) == SLOT_WAIT) platform::SleepMs(0);
+  if (s == SLOT_CANCEL) return false;
+  state.exchange(SLOT_RUNNING);
+  return true;
+}
+
+void HandWorkerShare(TChessboard* node, uint8_t count, TChessMove* moves) {
+  auto& p = node->m_pSearchContext->m_State.p;
+  p.m_byUseHandedMoves = 2;
+  p.m_nHandedMoves = count;
+  p.m_pHandedMoves = moves;
+  TChessboard* root = node;
+  while (root->m_pParent != nullptr) root = root->m_pParent;
+  p.m_pLineStartPosition = root;
+}
+
+void RecordWorkerError(TChessboard* node) { RecordThreadError(node->m_pProblem); }
+
+void ClearWorkerOwnStop(TChessboard* node) {
+  auto& p = node->m_pSearchContext->m_State.p;
+  if (p.m_bRaisedStop == 0) return;
+  if (TProblem* problem = node->m_pProblem) {
+    TSpinHold hold(problem);
+    if (IsStopAimedAt(ReadStateLocked(problem), p.m_nThreadId)) StoreLocked(problem, {SOLVE_RUN, kAllThreads});
+  }
+  p.m_bRaisedStop = 0;
+}
+
+void PublishWorkerResult(TChessboard* node, size_t markIndex, uint16_t& depthMark, std::atomic<uint8_t>& result,
+                         std::atomic<int8_t>& state, TSearchResult value) {
+  depthMark = markIndex < kPlyStackSize ? node->m_pSearchContext->m_State.p.m_aPlyValue[markIndex] : 0;
+  result.exchange(value);
+  state.exchange(SLOT_DONE);
+}
+
 namespace {
 
 // ---------------------------------------------------------------------------
 // One level
 
-class TForcedMateLevel {
+class TLevelBody {
  public:
-  TForcedMateLevel(TChessboard* node, const TFFMInstanceArgs& args)
-      : m_pNode(node), m_pProblem(node->m_pProblem), m_pContext(node->m_pSearchContext), m_Args(args),
-        m_nOwnId(node->m_pSearchContext->m_State.p.m_nThreadId) {}
-  ~TForcedMateLevel() { Destroy(); }
-  TForcedMateLevel(const TForcedMateLevel&) = delete;
-  TForcedMateLevel& operator=(const TForcedMateLevel&) = delete;
+  TLevelBody(TChessboard* node, TLevelSlots& slots, std::mutex* mateSection)
+      : m_pNode(node), m_pProblem(node->m_pProblem), m_pContext(node->m_pSearchContext), m_Slots(slots),
+        m_pMateSection(mateSection), m_nOwnId(node->m_pSearchContext->m_State.p.m_nThreadId) {}
+  ~TLevelBody() { Destroy(); }
+  TLevelBody(const TLevelBody&) = delete;
+  TLevelBody& operator=(const TLevelBody&) = delete;
 
   TSearchResult Run(uint8_t count, const TChessMove* moves);
 
  private:
-  bool Plan(uint8_t count, const TChessMove* moves);
   bool StartWorkers();
   bool StartWorker(uint8_t t);
   void CancelStarted(uint8_t started);
-  void Release();
   TSearchResult WaitForWorkers();
+  TSearchResult CollectAll(TLevelFold fold);
   TSearchResult EndWithMate(size_t finder);
   TSearchResult EndWithStop();
-  TSearchResult CollectAll(TLevelFold fold);
-  void StopWorkerForMate(TThreadSlot& slot);
-  void ForwardStopTo(TThreadSlot& slot, int32_t& current, bool& stopOfAll);
-  bool HasWorkerEnded(const TThreadSlot& slot) const;
-  bool AnyEndedWithMate() const;
+  bool StopWorkerForMate(const TLevelWorkerRef& worker);
+  void ForwardStopTo(const TLevelWorkerRef& worker, int32_t& current, bool& stopOfAll);
+  void WaitWhileStopAimedAt(const TLevelWorkerRef& worker) const;
+  bool AnyEndedWithMate();
   void WaitUntilNoneRuns(size_t except);
   void DropProgressEntries();
   void Destroy();
+  TLevelWorkerRef Worker(size_t t) { return m_Slots.Worker(t); }
+  static bool HasEnded(const TLevelWorkerRef& worker) {
+    return worker.state->load() <= 0 || worker.thread == nullptr || worker.thread->HasEnded();
+  }
+  static bool IsRunning(const TLevelWorkerRef& worker) { return worker.state->load() > 0; }
 
   TChessboard* m_pNode;
   TProblem* m_pProblem;
   TSearchContext* m_pContext;
-  TFFMInstanceArgs m_Args;
+  TLevelSlots& m_Slots;
+  std::mutex* m_pMateSection;
   int32_t m_nOwnId;
-  uint8_t m_nThreads = 0;
-  int32_t m_nFirstId = 0;
-  TDealtMoves m_Dealt;
-  TThreadSlotQueue m_Slots;
-  std::vector<platform::Thread*> m_Live;      // threads still waited for
-  std::vector<uint8_t> m_LiveSlot;            // their slot numbers
-  std::vector<const TChessboard*> m_Keys;     // the workers' ply stacks: their progress keys
+  TLevelPlan m_Plan;
+  size_t m_nSlots = 0;                     // slots that exist
+  std::vector<platform::Thread*> m_Live;   // threads still waited for
+  std::vector<uint8_t> m_LiveSlot;         // their slot numbers
+  std::vector<const TChessboard*> m_Keys;  // the workers' ply stacks: their progress keys
 };
 
-TSearchResult TForcedMateLevel::Run(uint8_t count, const TChessMove* moves) {
-  if (!Plan(count, moves)) return RESULT_LEVEL_NOT_BUILT;
-  ResizeThreadSlots(m_Slots, m_nThreads);  // an allocation failure goes to the caller: no thread exists yet
+TSearchResult TLevelBody::Run(uint8_t count, const TChessMove* moves) {
   try {
-    m_Live.reserve(m_nThreads);
-    m_LiveSlot.reserve(m_nThreads);
-    m_Keys.reserve(m_nThreads);
+    std::optional<TLevelPlan> plan = PlanLevel(m_pNode, count, moves);
+    if (!plan) return RESULT_LEVEL_NOT_BUILT;
+    m_Plan = std::move(*plan);
   } catch (const std::bad_alloc&) {
     return RESULT_LEVEL_NOT_BUILT;
   }
+  // An allocation failure of the slots goes to the caller: no thread exists yet.
+  m_Slots.Resize(m_Plan.m_nThreads);
+  m_nSlots = m_Plan.m_nThreads;
+  try {
+    m_Live.reserve(m_nSlots);
+    m_LiveSlot.reserve(m_nSlots);
+    m_Keys.reserve(m_nSlots);
+  } catch (const std::bad_alloc&) {
+    return RESULT_LEVEL_NOT_BUILT;  // no thread exists yet
+  }
   if (!StartWorkers()) return RESULT_LEVEL_NOT_BUILT;
-  Release();
+  for (size_t t = 0; t < m_nSlots; ++t) Worker(t).state->exchange(SLOT_RUNNING);
   return WaitForWorkers();
 }
 
-bool TForcedMateLevel::Plan(uint8_t count, const TChessMove* moves) {
-  const auto& p = m_pContext->m_State.p;
-  const uint32_t previous = m_pProblem->GetPreviousThreadCount();
-  m_nThreads = LevelThreadCount(count, p.m_nWorkerCount, previous);
-  const uint32_t radix = LevelIdRadix(p.m_nWorkerCount, previous);
-  const auto first = LevelFirstWorkerId(m_nOwnId, p.m_nWorkerCount, radix, LevelFullMovesPlayed(m_pNode), m_nThreads);
-  if (!first) return false;
-  m_nFirstId = *first;
-  try {
-    DealMoves(moves, count, m_nThreads, m_Dealt);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
-}
-
-bool TForcedMateLevel::StartWorkers() {
-  for (uint8_t t = 0; t < m_nThreads; ++t) {
+bool TLevelBody::StartWorkers() {
+  for (uint8_t t = 0; t < m_Plan.m_nThreads; ++t) {
     bool started = false;
     try {
       started = StartWorker(t);
@@ -287,6 +352,7 @@ bool TForcedMateLevel::StartWorkers() {
 // Clears per-ply move entries of a worker's context. Entries at and below
 // the node are stale lists of earlier searches; above it only the first
 // worker keeps the line's entries, so the progress shows that line once.
+// The calling context keeps its own entries: its frames outlive the level.
 void ClearWorkerPlyEntries(TSearchState::Plain& p, uint16_t nodePlies, bool keepLine) {
   const size_t end = keepLine ? static_cast<size_t>(nodePlies) + 1 : static_cast<size_t>(kPlyStackSize);
   for (size_t i = 0; i < end; ++i) {
@@ -295,72 +361,62 @@ void ClearWorkerPlyEntries(TSearchState::Plain& p, uint16_t nodePlies, bool keep
   }
 }
 
-bool TForcedMateLevel::StartWorker(uint8_t t) {
-  TThreadSlot& slot = m_Slots[t];
+bool TLevelBody::StartWorker(uint8_t t) {
   const uint16_t plies = m_pNode->m_shPliesLeft;
   auto board = std::make_unique<TChessboard>();
-  const TChessboard* root = m_pContext->m_State.p.m_pOwnerPosition;
-  if (root != nullptr) *board = *root;
+  if (const TChessboard* root = m_pContext->m_State.p.m_pOwnerPosition) *board = *root;
   board->m_pSearchContext = nullptr;
   TSearchContext* clone = CloneSearchContext(m_pContext, board.get());  // throws on no memory
   board->m_pSearchContext = clone;
-  slot.m_pRootCopy = std::move(board);
 
-  const int32_t id = m_nFirstId + t;
+  const int32_t id = m_Plan.m_nFirstId + t;
   auto& p = clone->m_State.p;
   p.m_nThreadId = id;
   ClearWorkerPlyEntries(p, plies, t == 0);
   TChessboard* copy = &clone->m_pPlyStack[plies + 1];
   *copy = *m_pNode;  // the node itself, wherever the caller keeps it; its parents stay the caller's
   copy->m_pSearchContext = clone;
-
-  slot.m_nWorkerId = id;
-  slot.m_pNode = copy;
-  slot.bLogMoves = m_Args.logMoves;
-  slot.m_byStage = m_Args.stage;
-  slot.bQueenMoveDepthCap = m_Args.limitDepthAfterQueenMove;
-  slot.bUseRegisters = m_Args.useRegisters;
-  slot.VerifyHeuristics = m_Args.verifyHeuristics;
-  slot.m_shLookForQuickerMateDepth = m_Args.lookForQuickerMateDepth;
-  slot.m_byMoveCount = m_Dealt.counts[t];
-  slot.m_pMoves = const_cast<TChessMove*>(m_Dealt.Slice(t));
   m_Keys.push_back(clone->m_pPlyStack);
 
-  TThreadSlot* raw = &slot;
-  slot.m_hThread = platform::Thread::Start([raw] { FindMateMultithreadingLevelThreadProcFFM(raw); },
-                                           WorkerStackBytes(m_pNode->m_shLinePlies),
-                                           WorkerPriority(m_pProblem->m_nThreadPriority));
-  if (!slot.m_hThread) return false;
-  slot.m_dwThreadId = slot.m_hThread->Id();
-  m_Live.push_back(&*slot.m_hThread);
+  TLevelWorkerStart start;
+  start.rootCopy = std::move(board);
+  start.node = copy;
+  start.id = id;
+  start.count = m_Plan.m_Dealt.counts[t];
+  start.moves = const_cast<TChessMove*>(m_Plan.m_Dealt.Slice(t));
+  start.stackBytes = WorkerStackBytes(m_pNode->m_shLinePlies);
+  start.priority = WorkerPriority(m_pProblem->m_nThreadPriority);
+  if (!m_Slots.Start(t, std::move(start))) return false;
+  m_Live.push_back(Worker(t).thread);
   m_LiveSlot.push_back(t);
   return true;
 }
 
 // Workers 0 .. started-1 never searched: they leave at once and are joined.
-void TForcedMateLevel::CancelStarted(uint8_t started) {
-  for (uint8_t t = 0; t < started; ++t) m_Slots[t].m_chThreadState.exchange(SLOT_CANCEL);
+void TLevelBody::CancelStarted(uint8_t started) {
   std::vector<platform::Thread*> threads;
-  for (uint8_t t = 0; t < started; ++t)
-    if (m_Slots[t].m_hThread) threads.push_back(&*m_Slots[t].m_hThread);
+  for (uint8_t t = 0; t < started; ++t) {
+    const TLevelWorkerRef worker = Worker(t);
+    worker.state->exchange(SLOT_CANCEL);
+    if (worker.thread != nullptr) threads.push_back(worker.thread);
+  }
   platform::WaitAll(threads);
 }
 
-void TForcedMateLevel::Release() {
-  for (auto& slot : m_Slots) slot.m_chThreadState.exchange(SLOT_RUNNING);
+// Until the worker has ended or the stop aimed at it was replaced.
+void TLevelBody::WaitWhileStopAimedAt(const TLevelWorkerRef& worker) const {
+  while (!HasEnded(worker) && IsStopAimedAt(ReadStateLocked(m_pProblem), worker.id)) platform::SleepMs(0);
 }
 
-bool TForcedMateLevel::HasWorkerEnded(const TThreadSlot& slot) const {
-  return slot.m_chThreadState.load() <= 0 || !slot.m_hThread || slot.m_hThread->HasEnded();
-}
-
-bool TForcedMateLevel::AnyEndedWithMate() const {
-  for (const auto& slot : m_Slots)
-    if (slot.m_chThreadState.load() == SLOT_DONE && slot.m_byResult.load() == RESULT_MATE) return true;
+bool TLevelBody::AnyEndedWithMate() {
+  for (size_t t = 0; t < m_nSlots; ++t) {
+    const TLevelWorkerRef worker = Worker(t);
+    if (worker.state->load() == SLOT_DONE && worker.result->load() == RESULT_MATE) return true;
+  }
   return false;
 }
 
-TSearchResult TForcedMateLevel::WaitForWorkers() {
+TSearchResult TLevelBody::WaitForWorkers() {
   TLevelFold fold;
   while (!m_Live.empty()) {
     if (platform::WaitAll(m_Live, 0)) break;
@@ -370,84 +426,87 @@ TSearchResult TForcedMateLevel::WaitForWorkers() {
         return EndWithStop();
     }
     const size_t j = static_cast<size_t>(index);
-    TThreadSlot& slot = m_Slots[m_LiveSlot[j]];
-    // The thread has ended, so its slot is final.
-    const TSearchResult result = slot.m_byResult.load();
+    const TLevelWorkerRef worker = Worker(m_LiveSlot[j]);
+    const TSearchResult result = worker.result->load();  // the thread has ended: the slot is final
     if (result == RESULT_MATE || AnyEndedWithMate()) return EndWithMate(m_LiveSlot[j]);
-    fold.Add(result, slot.m_shDepthMark);
+    fold.Add(result, *worker.depthMark);
     m_Live.erase(m_Live.begin() + static_cast<std::ptrdiff_t>(j));
     m_LiveSlot.erase(m_LiveSlot.begin() + static_cast<std::ptrdiff_t>(j));
   }
   return CollectAll(fold);
 }
 
-TSearchResult TForcedMateLevel::CollectAll(TLevelFold fold) {
+TSearchResult TLevelBody::CollectAll(TLevelFold fold) {
   WaitUntilNoneRuns(SIZE_MAX);
-  for (const auto& slot : m_Slots) fold.Add(slot.m_byResult.load(), slot.m_shDepthMark);
+  for (size_t t = 0; t < m_nSlots; ++t) {
+    const TLevelWorkerRef worker = Worker(t);
+    fold.Add(worker.result->load(), *worker.depthMark);
+  }
   DropProgressEntries();
   const TSearchResult result = fold.Result();
   if (result == RESULT_REPETITION) m_pContext->m_State.p.m_aPlyValue[m_pNode->m_shPliesLeft] = fold.m_shDepthMark;
   return result;
 }
 
-void TForcedMateLevel::StopWorkerForMate(TThreadSlot& slot) {
+// Aims the stop at one worker until it has ended, then puts back what was in
+// force. With a mate section the hand-off of each worker runs inside it, left
+// before each retry. False when a stop of all threads came.
+bool TLevelBody::StopWorkerForMate(const TLevelWorkerRef& worker) {
   TStatePair saved;
   for (;;) {
-    if (HasWorkerEnded(slot)) return;
-    const TAim aim = AimMateStop(m_pProblem, slot.m_nWorkerId, saved);
-    if (aim == TAim::StopOfAll) return;
-    if (aim == TAim::Busy) {
-      platform::SleepMs(0);
-      continue;
+    std::unique_lock<std::mutex> section;
+    if (m_pMateSection != nullptr) section = std::unique_lock<std::mutex>(*m_pMateSection);
+    if (HasEnded(worker)) return true;
+    const TAim aim = AimMateStop(m_pProblem, worker.id, saved);
+    if (aim == TAim::StopOfAll) return false;
+    if (aim == TAim::Aimed) {
+      WaitWhileStopAimedAt(worker);
+      if (HasEnded(worker)) {
+        ReleaseMateStop(m_pProblem, worker.id, saved);
+        return true;
+      }
     }
-    while (!HasWorkerEnded(slot) && m_pProblem->m_nSolveStateThreadId.load() == slot.m_nWorkerId &&
-           m_pProblem->m_nSolveState.load() == SOLVE_STOP)
-      platform::SleepMs(0);
-    if (HasWorkerEnded(slot)) {
-      ReleaseMateStop(m_pProblem, slot.m_nWorkerId, saved);
-      return;
-    }
+    if (section.owns_lock()) section.unlock();
+    platform::SleepMs(0);
   }
 }
 
-TSearchResult TForcedMateLevel::EndWithMate(size_t finder) {
-  for (size_t i = 0; i < m_Slots.size(); ++i) {
-    if (i == finder || m_Slots[i].m_chThreadState.load() <= 0) continue;
-    StopWorkerForMate(m_Slots[i]);
-    const TStatePair s{m_pProblem->m_nSolveState.load(), m_pProblem->m_nSolveStateThreadId.load()};
-    if (IsStopOfAll(s)) break;  // every worker sees it by itself
+TSearchResult TLevelBody::EndWithMate(size_t finder) {
+  for (size_t t = 0; t < m_nSlots; ++t) {
+    const TLevelWorkerRef worker = Worker(t);
+    if (t == finder || !IsRunning(worker)) continue;
+    if (!StopWorkerForMate(worker)) break;  // every worker sees the stop of all by itself
   }
   WaitUntilNoneRuns(finder);
   DropProgressEntries();
   return RESULT_MATE;
 }
 
-void TForcedMateLevel::ForwardStopTo(TThreadSlot& slot, int32_t& current, bool& stopOfAll) {
+void TLevelBody::ForwardStopTo(const TLevelWorkerRef& worker, int32_t& current, bool& stopOfAll) {
   for (;;) {
-    if (HasWorkerEnded(slot)) return;
-    const TAim aim = ForwardStop(m_pProblem, current, slot.m_nWorkerId);
+    if (HasEnded(worker)) return;
+    const TAim aim = ForwardStop(m_pProblem, current, worker.id);
     if (aim == TAim::StopOfAll) {
       stopOfAll = true;
       return;
     }
-    if (aim == TAim::Busy) {
-      platform::SleepMs(0);
-      continue;
+    if (aim == TAim::Aimed) {
+      current = worker.id;
+      WaitWhileStopAimedAt(worker);
+      if (HasEnded(worker)) return;
     }
-    current = slot.m_nWorkerId;
-    while (!HasWorkerEnded(slot) && m_pProblem->m_nSolveStateThreadId.load() == slot.m_nWorkerId &&
-           m_pProblem->m_nSolveState.load() == SOLVE_STOP)
-      platform::SleepMs(0);
-    if (HasWorkerEnded(slot)) return;
+    platform::SleepMs(0);
   }
 }
 
-TSearchResult TForcedMateLevel::EndWithStop() {
+// A stop aimed at this thread: handed to each worker in turn, then back.
+TSearchResult TLevelBody::EndWithStop() {
   int32_t current = m_nOwnId;
   bool stopOfAll = false;
-  for (auto& slot : m_Slots) {
-    if (slot.m_chThreadState.load() <= 0) continue;
-    ForwardStopTo(slot, current, stopOfAll);
+  for (size_t t = 0; t < m_nSlots; ++t) {
+    const TLevelWorkerRef worker = Worker(t);
+    if (!IsRunning(worker)) continue;
+    ForwardStopTo(worker, current, stopOfAll);
     if (stopOfAll) break;
   }
   if (current != m_nOwnId) AimStopBack(m_pProblem, current, m_nOwnId);
@@ -456,46 +515,64 @@ TSearchResult TForcedMateLevel::EndWithStop() {
   return RESULT_NO_MATE;
 }
 
-void TForcedMateLevel::WaitUntilNoneRuns(size_t except) {
-  for (size_t i = 0; i < m_Slots.size(); ++i) {
-    if (i == except) continue;
-    while (m_Slots[i].m_chThreadState.load() > 0) platform::SleepMs(0);
+void TLevelBody::WaitUntilNoneRuns(size_t except) {
+  for (size_t t = 0; t < m_nSlots; ++t) {
+    if (t == except) continue;
+    const TLevelWorkerRef worker = Worker(t);
+    while (IsRunning(worker)) platform::SleepMs(0);
   }
 }
 
-void TForcedMateLevel::DropProgressEntries() {
+void TLevelBody::DropProgressEntries() {
   for (const TChessboard* key : m_Keys) ReportProgress(nullptr, reinterpret_cast<const char*>(key));
 }
 
-// A worker context still holding the spawning context's moves-log stream
+// A worker context still holding the calling context's moves-log stream
 // must not close it; a stream the worker opened itself is closed here.
-void ReleaseWorkerMovesLog(TThreadSlot& slot, const TSearchContext* spawner) {
-  if (!slot.m_pRootCopy || slot.m_pRootCopy->m_pSearchContext == nullptr) return;
-  TSearchContext* worker = slot.m_pRootCopy->m_pSearchContext;
-  if (worker->m_State.p.m_pMovesLog == spawner->m_State.p.m_pMovesLog)
+void ReleaseWorkerMovesLog(TChessboard* rootCopy, const TSearchContext* caller) {
+  if (rootCopy == nullptr || rootCopy->m_pSearchContext == nullptr) return;
+  TSearchContext* worker = rootCopy->m_pSearchContext;
+  if (worker->m_State.p.m_pMovesLog == caller->m_State.p.m_pMovesLog)
     worker->m_State.p.m_pMovesLog = nullptr;
   else
     CloseMovesLog(worker);
 }
 
-void TForcedMateLevel::Destroy() {
-  // Every thread is joined before its context goes (PopThreadSlot).
-  for (auto& slot : m_Slots)
-    if (slot.m_hThread) slot.m_hThread->Join();
-  for (auto& slot : m_Slots) ReleaseWorkerMovesLog(slot, m_pContext);
-  DestroyThreadSlots(m_Slots);
+void TLevelBody::Destroy() {
+  // Every thread is joined before its context goes.
+  for (size_t t = 0; t < m_nSlots; ++t)
+    if (platform::Thread* thread = Worker(t).thread) thread->Join();
+  for (size_t t = 0; t < m_nSlots; ++t) ReleaseWorkerMovesLog(Worker(t).rootCopy, m_pContext);
+  m_Slots.Destroy();
+}
+
+void FillInstanceArgs(TThreadSlot& slot, const TFFMInstanceArgs& args) {
+  slot.bLogMoves = args.logMoves;
+  slot.m_byStage = args.stage;
+  slot.bQueenMoveDepthCap = args.limitDepthAfterQueenMove;
+  slot.bUseRegisters = args.useRegisters;
+  slot.VerifyHeuristics = args.verifyHeuristics;
+  slot.m_shLookForQuickerMateDepth = args.lookForQuickerMateDepth;
 }
 
 }  // namespace
 
-TSearchResult RunForcedMateLevel(TChessboard* node, uint8_t count, const TChessMove* moves, uint16_t n,
-                                 const TFFMInstanceArgs& args) {
-  (void)n;  // every worker searches with the bound of the workers
+TSearchResult RunLevelBody(TChessboard* node, uint8_t count, const TChessMove* moves, TLevelSlots& slots,
+                           const TLevelOptions& options) {
   if (count == 0) return RESULT_NO_MATE;
   if (node == nullptr || node->m_pProblem == nullptr || node->m_pSearchContext == nullptr || moves == nullptr)
     return RESULT_LEVEL_NOT_BUILT;
   if (IsStoppedAtEntry(node->m_pProblem, node->m_pSearchContext->m_State.p.m_nThreadId)) return RESULT_NO_MATE;
-  if (!IsDispatchableInstance(args) || node->m_shPliesLeft + 1 >= kPlyStackSize) return RESULT_LEVEL_NOT_BUILT;
-  TForcedMateLevel level(node, args);
+  if (!options.buildable || node->m_shPliesLeft + 1 >= kPlyStackSize) return RESULT_LEVEL_NOT_BUILT;
+  TLevelBody level(node, slots, options.mateSection);
   return level.Run(count, moves);
+}
+
+TSearchResult RunForcedMateLevel(TChessboard* node, uint8_t count, const TChessMove* moves, uint16_t n,
+                                 const TFFMInstanceArgs& args) {
+  (void)n;  // every worker searches with the bound of the workers
+  TThreadSlotQueue queue;
+  auto fill = [&args](TThreadSlot& slot) { FillInstanceArgs(slot, args); };
+  TLevelSlotsOf<TThreadSlot, decltype(fill)> slots(queue, &FindMateMultithreadingLevelThreadProcFFM, fill);
+  return RunLevelBody(node, count, moves, slots, {IsDispatchableInstance(args), nullptr});
 }

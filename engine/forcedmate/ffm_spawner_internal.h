@@ -1,12 +1,19 @@
-// The arithmetic of a forced-mate level, kept apart from the threads so that
-// it can be checked on its own: how many workers, their thread ids, how the
-// candidates are dealt, how the workers' results fold into one, and how much
-// stack a worker gets.
+// The multithreading levels of every search: the arithmetic, kept apart from
+// the threads so that it can be checked on its own (how many workers, their
+// thread ids, how the candidates are dealt, how the workers' results fold
+// into one, how much stack a worker gets), the solve-state writers of the
+// mate and stop hand-offs, and the one level body with the slot-queue and
+// worker helpers that the forced-mate spawner and the launcher of the
+// single-thread nodes share.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -103,3 +110,180 @@ void ReleaseMateStop(TProblem* problem, int32_t workerId, const TStatePair& save
 TAim ForwardStop(TProblem* problem, int32_t current, int32_t workerId);
 // After forwarding: the stop still aimed at `current` is aimed at `ownId`.
 void AimStopBack(TProblem* problem, int32_t current, int32_t ownId);
+
+// ---------------------------------------------------------------------------
+// The plan of a level before any thread: worker count, first worker id and
+// the shares (worker t searches moves t, t + T, t + 2T, ...). Nothing when
+// the ids of the level would leave the 32-bit range.
+struct TLevelPlan {
+  uint8_t m_nThreads = 0;
+  int32_t m_nFirstId = 0;
+  TDealtMoves m_Dealt;
+};
+std::optional<TLevelPlan> PlanLevel(const TChessboard* node, uint8_t n, const TChessMove* moves);
+
+// ---------------------------------------------------------------------------
+// One level body for every kind of level (the forced-mate spawner and the
+// launcher of the single-thread nodes). The kinds differ only in their slot
+// record and worker procedure, which TLevelSlots hides.
+
+// A worker as the level body sees it; everything lives in its slot.
+struct TLevelWorkerRef {
+  std::atomic<int8_t>* state = nullptr;
+  std::atomic<uint8_t>* result = nullptr;
+  const uint16_t* depthMark = nullptr;
+  platform::Thread* thread = nullptr;  // null until started
+  TChessboard* rootCopy = nullptr;     // heads the worker's cloned context
+  int32_t id = -1;
+};
+
+// What the body hands a slot before its thread starts.
+struct TLevelWorkerStart {
+  std::unique_ptr<TChessboard> rootCopy;
+  TChessboard* node = nullptr;  // the clone's copy of the node
+  int32_t id = -1;
+  uint8_t count = 0;            // the share
+  TChessMove* moves = nullptr;
+  size_t stackBytes = 0;
+  platform::ThreadPriority priority = platform::ThreadPriority::Normal;
+};
+
+class TLevelSlots {
+ public:
+  virtual void Resize(size_t n) = 0;  // may throw std::bad_alloc
+  // Fills slot t and starts its worker; false when no thread could be made.
+  virtual bool Start(size_t t, TLevelWorkerStart&& start) = 0;
+  virtual TLevelWorkerRef Worker(size_t t) = 0;
+  virtual void Destroy() = 0;  // joins every thread, frees every slot
+
+ protected:
+  ~TLevelSlots() = default;
+};
+
+struct TLevelOptions {
+  bool buildable = true;               // false: the level is refused (128) after the entry tests
+  std::mutex* mateSection = nullptr;   // held around each worker's mate hand-off
+};
+
+// The level of a node (White to move) with its candidates, best first:
+// 1 a worker mated; 128 not built (the node searches itself); 0 no
+// candidates, a stop for all or for this thread, or the workers' fold;
+// otherwise the fold, for 253 with the level's depth mark stored at the
+// node's remaining plies of the calling context.
+TSearchResult RunLevelBody(TChessboard* node, uint8_t count, const TChessMove* moves, TLevelSlots& slots,
+                           const TLevelOptions& options);
+
+// ---- slot queues: the same operations for every slot record ----
+
+// Cancels a worker still waiting for release, joins its thread and frees
+// the root copy with its cloned context.
+void ReleaseSlotResources(std::atomic<int8_t>& state, std::optional<platform::Thread>& thread,
+                          std::unique_ptr<TChessboard>& rootCopy);
+
+template <class Slot>
+void PopSlot(std::deque<Slot>& queue) {
+  if (queue.empty()) return;
+  Slot& slot = queue.back();
+  ReleaseSlotResources(slot.m_chThreadState, slot.m_hThread, slot.m_pRootCopy);
+  slot.m_pNode = nullptr;
+  slot.m_dwThreadId = 0;
+  slot.m_pMoves = nullptr;
+  slot.m_byMoveCount = 0;
+  queue.pop_back();
+}
+
+// New slots get result 254 and state wait (each exchanged after a plain zero).
+template <class Slot>
+void ResizeSlotQueue(std::deque<Slot>& queue, size_t n) {
+  while (queue.size() < n) {
+    Slot& slot = queue.emplace_back();
+    slot.m_byResult.store(0);
+    slot.m_chThreadState.store(0);
+    slot.m_byResult.exchange(RESULT_NO_ENTRY);
+    slot.m_chThreadState.exchange(-1);
+  }
+  while (queue.size() > n) PopSlot(queue);
+}
+
+template <class Slot>
+void DestroySlotQueue(std::deque<Slot>& queue) {
+  while (!queue.empty()) PopSlot(queue);
+  queue.shrink_to_fit();
+}
+
+// TLevelSlots over a queue of one slot record: `fill(slot)` writes the
+// fields of that record's kind, `proc` is its worker procedure.
+template <class Slot, class Fill>
+class TLevelSlotsOf final : public TLevelSlots {
+ public:
+  TLevelSlotsOf(std::deque<Slot>& queue, void (*proc)(Slot*), Fill fill)
+      : m_Queue(queue), m_pProc(proc), m_Fill(fill) {}
+
+  void Resize(size_t n) override { ResizeSlotQueue(m_Queue, n); }
+  bool Start(size_t t, TLevelWorkerStart&& start) override {
+    Slot& slot = m_Queue[t];
+    slot.m_pRootCopy = std::move(start.rootCopy);
+    slot.m_pNode = start.node;
+    slot.m_nWorkerId = start.id;
+    slot.m_byMoveCount = start.count;
+    slot.m_pMoves = start.moves;
+    m_Fill(slot);
+    Slot* raw = &slot;
+    void (*proc)(Slot*) = m_pProc;
+    slot.m_hThread = platform::Thread::Start([raw, proc] { proc(raw); }, start.stackBytes, start.priority);
+    if (!slot.m_hThread) return false;
+    slot.m_dwThreadId = slot.m_hThread->Id();
+    return true;
+  }
+  TLevelWorkerRef Worker(size_t t) override {
+    Slot& slot = m_Queue[t];
+    return {&slot.m_chThreadState, &slot.m_byResult, &slot.m_shDepthMark,
+            slot.m_hThread ? &*slot.m_hThread : nullptr, slot.m_pRootCopy.get(), slot.m_nWorkerId};
+  }
+  void Destroy() override { DestroySlotQueue(m_Queue); }
+
+ private:
+  std::deque<Slot>& m_Queue;
+  void (*m_pProc)(Slot*);
+  Fill m_Fill;
+};
+
+// ---- the worker body shared by every worker procedure ----
+
+// Waits while the slot reads wait; false when it was cancelled. Else marks it running.
+bool WaitForWorkerRelease(std::atomic<int8_t>& state);
+// The node's context searches the share at its next node; the line root is
+// the top of the node's parent chain.
+void HandWorkerShare(TChessboard* node, uint8_t count, TChessMove* moves);
+// Counts a thrown search as a thread error of the problem.
+void RecordWorkerError(TChessboard* node);
+// Gives back a stop the worker's search raised for its own id while it is
+// still the one in force (a stop of all, a pause or another thread's stop stays).
+void ClearWorkerOwnStop(TChessboard* node);
+// Publishes depth mark, result and done state, in this order.
+void PublishWorkerResult(TChessboard* node, size_t markIndex, uint16_t& depthMark, std::atomic<uint8_t>& result,
+                         std::atomic<int8_t>& state, TSearchResult value);
+
+// Where a worker's search leaves its depth mark: the forced-mate nodes at
+// the node's remaining plies + 1, the single-thread nodes at their own.
+constexpr size_t kMarkAboveNode = 1;
+constexpr size_t kMarkAtNode = 0;
+
+// Every worker procedure: wait for release, take the share, run `search`
+// on the slot (a throw counts as a thread error and gives 0), publish.
+template <class Slot, class Search>
+void RunLevelWorker(Slot* slot, size_t markOffset, Search search) {
+  if (!WaitForWorkerRelease(slot->m_chThreadState)) return;
+  TChessboard* node = slot->m_pNode;
+  HandWorkerShare(node, slot->m_byMoveCount, slot->m_pMoves);
+  TSearchResult result = RESULT_NO_MATE;
+  try {
+    result = search(*slot);
+  } catch (...) {
+    RecordWorkerError(node);
+    result = RESULT_NO_MATE;
+  }
+  ClearWorkerOwnStop(node);
+  PublishWorkerResult(node, node->m_shPliesLeft + markOffset, slot->m_shDepthMark, slot->m_byResult,
+                      slot->m_chThreadState, result);
+}

@@ -94,9 +94,6 @@ TSearchResult FindForcedMate(TChessboard* node, uint16_t n) {
   TMoveList candidates;
   if (PrepareFFMWhiteCandidates(node, n, kArgs, flags, handed ? &handOff : nullptr, knightRoundTrip, candidates))
     return RESULT_MATE;
-  if constexpr (kLog) {
-    if (!handed && candidates.Empty()) MarkFFMEmptyCandidateList(node);
-  }
   const int count = candidates.Size();
   if (MayHandOffFFMCandidates(node, n, count, handed)) {
     const TSearchResult r =

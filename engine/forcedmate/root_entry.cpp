@@ -1,8 +1,10 @@
 #include "engine/forcedmate/root_entry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
+#include "engine/forcedmate/ffm_reply_filter_standin.h"
 #include "engine/forcedmate/first_move_lists_standin.h"
 #include "engine/heuristics/dlfu_list.h"
 #include "engine/heuristics/heuristic_flags.h"
@@ -71,6 +73,16 @@ TRootPoll ServeSkipRequest(TChessboard* root, TMoveList& list, int& index) {
 }
 
 bool IsPieceSquare(FigureCode code) { return code >= BLACK_BISHOP; }
+
+// One-colour modes 1 and 2 key the register with a mark on an empty square of
+// one colour; without such a square the position would share the plain key.
+bool CanKeyOneColourMode(const TChessboard* root) {
+  const int mode = root->OneColourMode();
+  if (mode != 1 && mode != 2) return true;
+  for (int sq = mode & 1; sq < 64; sq += 2)
+    if (root->m_aBoard[sq] == 0) return true;
+  return false;
+}
 
 bool IsMateFound(TSearchResult result) { return static_cast<int8_t>(result) > 0; }
 
@@ -147,8 +159,7 @@ void RestoreSolveStateAfterReply(TChessboard* root) {
   TProblem* problem = root->m_pProblem;
   if (problem == nullptr || problem->m_nSolveState.load() != SOLVE_BREAK) return;
   const int32_t target = problem->m_nSolveStateThreadId.load();
-  const bool concerned = TargetsThread(target, OwnThreadId(root)) ||
-                         CheckMovesPlayedAgainstLineLimit(root, static_cast<int16_t>(target));
+  const bool concerned = TargetsThread(target, OwnThreadId(root)) || CheckMovesPlayedAgainstLineLimit(root, target);
   if (!concerned || problem->m_shPausePlies.load() >= root->m_shPliesLeft) return;
   LockStateSpinFlag(problem);
   if (problem->m_nSolveState.load() == SOLVE_BREAK && problem->m_nSolveStateThreadId.load() == target)
@@ -205,7 +216,7 @@ TRootReplies PrepareRootReplies(TChessboard* root, TChessboard* firstMove, TMove
       filtered = kLog ? FilterBlackRepliesVerifyLogged(firstMove, count, replies.m_aMoves)
                       : FilterBlackRepliesVerify(firstMove, count, replies.m_aMoves);
     } else {
-      filtered = FilterBlackReplies(firstMove, replies);
+      filtered = kLog ? FilterBlackRepliesLogged(firstMove, replies) : FilterBlackReplies(firstMove, replies);
     }
     if (filtered < 0) return TRootReplies::Refuted;
     count = std::min(filtered, count);
@@ -265,7 +276,9 @@ void StoreSolvedRootPosition(TChessboard* root) {
       TargetsThread(problem->m_nSolveStateThreadId.load(), OwnThreadId(root)))
     return;
   if (ContextHold(root) > 1) return;
+  if (std::atomic_ref<uint8_t>(NodeContext(root).m_byStopRequests).load() != 0) return;  // the scheduler cancelled it
   if (!IsBoardKeyExact(root)) return;  // en passant pending or castling rights the board does not show
+  if (!CanKeyOneColourMode(root)) return;
   TOneColourMark mark(root);
   InsertRespectingCapacity(problem->m_pRegister, plies, root, true);
 }

@@ -85,7 +85,8 @@ TRootReply MakeRootReply(TChessboard* firstMove, TMoveList& replies, int i, TChe
 // Black's last free piece: the plain mate search under adjusted heuristics.
 template <bool kLog>
 bool ProbeUnmatedReply(TChessboard* root, TChessboard* firstMove, TChessboard* reply);
-// Stores the solved root position unless a guard forbids it.
+// Stores the solved root position unless a guard forbids it (also when a
+// one-colour position finds no empty square for its register mark).
 void StoreSolvedRootPosition(TChessboard* root);
 // The "mate" line under the confirmed first move.
 void LogRootMate(TChessboard* firstMove);

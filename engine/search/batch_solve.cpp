@@ -180,15 +180,16 @@ TChessMove KeyMoveOfRecord(const TRootResult& r) {
 // Step 6i: the stored result of the depth, all-solutions half first.
 bool TakeStoredResult(TProblem* problem, TMoveSequence* result, TStoredResultInfo* info) {
   TChessboardRegister<bool>* reg = &problem->m_mapRegister;
-  const int16_t plies = static_cast<int16_t>(problem->StartPosition()->m_shLinePlies);
+  const uint16_t plies = problem->StartPosition()->m_shLinePlies;
   const TRootResult& r = *GetRootResult(reg);
-  if (IsRootLineKnownForMoves(reg, plies)) {
+  // Each half is taken at its own depth (see solve_result.h).
+  if (IsAllSolutionsResultKnown(reg, plies)) {
     if (info != nullptr) *info = TStoredResultInfo{r.m_nDateB, r.m_nTimeB, r.m_nConstantB, r.m_nSolveMsB};
     for (const TChessMove& move : reg->m_vRootLine)
       if (result->Size() < static_cast<size_t>(kMaxMoves)) result->Append(move);
     return true;
   }
-  if (!IsRootResultKnownForMoves(reg, plies)) return false;
+  if (!IsFirstSolutionResultKnown(reg, plies)) return false;
   if (info != nullptr) *info = TStoredResultInfo{r.m_nDateA, r.m_nTimeA, r.m_nConstantA, r.m_nSolveMsA};
   if (r.m_bHasFirstMove != 0) result->Append(KeyMoveOfRecord(r));
   return true;
@@ -271,6 +272,7 @@ class TBatchSolve {
   bool m_bTakenFromRegister = false;
   bool m_bUnloadRegisters = false;
   bool m_bTimedOut = false;
+  bool m_bThreadFailed = false;  // a search thread ended by an error
   int8_t m_cDriverResult = 0;
   uint64_t m_tSolveStart = 0;
   std::vector<TChessMove> m_vResult;
@@ -395,6 +397,7 @@ bool TBatchSolve::AskThreadCount(int threads, uint64_t* waitTime) {
 void TBatchSolve::StoreResultRecord(uint64_t elapsed) {
   if (m_bTakenFromRegister || P->StartPosition()->m_shLinePlies < kRecordMinPlies) return;
   const bool firstSolution = (P->m_nSolveMode & SOLVE_MODE_FIRST_SOLUTION) != 0;
+  if (m_bThreadFailed) return;  // an unfinished search is no result to keep
   const bool stopped = P->m_nSolveState.load() >= SOLVE_STOP || m_bTimedOut;
   const bool multithreadedFound = firstSolution && P->m_nRootThreads >= 2 && !m_vResult.empty();
   if (stopped && !multithreadedFound) return;
@@ -415,7 +418,8 @@ void TBatchSolve::SetAfterKeyPosition(bool useStored) {
   P->m_pAfterKeyPosition = after;
 }
 
-TSolveOutcome OutcomeOf(const TProblem* problem, bool timedOut) {
+TSolveOutcome OutcomeOf(const TProblem* problem, bool timedOut, bool threadFailed) {
+  if (threadFailed) return TSolveOutcome::ThreadError;
   if (timedOut) return TSolveOutcome::TimedOut;
   if (problem->m_bStopRequested != 0 || IsStoppedForAll(problem)) return TSolveOutcome::Stopped;
   return TSolveOutcome::Finished;
@@ -430,7 +434,7 @@ void TBatchSolve::WriteResultLine(uint64_t elapsed, TResetSolvingClock resetCloc
   input.mirrorMark = m_bRegression ? P->m_nMirrorState[0] : 0;
   input.result = m_vResult;
   input.elapsedMs = static_cast<int64_t>(elapsed);
-  input.outcome = m_bTakenFromRegister ? TSolveOutcome::Finished : OutcomeOf(P, m_bTimedOut);
+  input.outcome = m_bTakenFromRegister ? TSolveOutcome::Finished : OutcomeOf(P, m_bTimedOut, m_bThreadFailed);
   if (P->HasOption(OPT_EXPECTEDSORTWHITEMOVES)) input.sortCheckText = P->CheckExpectedSortWhiteMoves();
   const std::string line = FormatResultLine(input);
   if (!m_bRegression) {
@@ -479,12 +483,16 @@ TMoveSequence TBatchSolve::Run(uint64_t* elapsedMs, bool useStored, TStoredResul
   if (waitTime != nullptr) end -= std::min(end, *waitTime);
   const uint64_t elapsed = end > m_tSolveStart ? end - m_tSolveStart : 0;
   if (timeLimitHit != nullptr) *timeLimitHit = m_bTimedOut ? 1 : 0;
-  ReportThreadErrors(P);
+  m_bThreadFailed = P->m_nThreadErrors.load() != 0;
+  ReportThreadErrors(P);  // "A thread has completed with error."
   if (m_cDriverResult != SOLVE_HEURISTIC_MISSING) {
     StoreResultRecord(elapsed);
     if (!m_vResult.empty()) SetAfterKeyPosition(useStored);
     if (elapsedMs != nullptr) *elapsedMs = elapsed;
-    if (!m_bInteractive || m_bRegression) WriteResultLine(elapsed, resetClock);
+    if (!m_bInteractive || m_bRegression) {
+      ClearTablebaseAnswerCache();
+      WriteResultLine(elapsed, resetClock);
+    }
   }
   if (m_bInteractive && !m_bRegression && m_cDriverResult != SOLVE_HEURISTIC_MISSING) {
     for (const TChessMove& move : m_vResult) answer.Append(move);

@@ -98,6 +98,27 @@ constexpr TVariantCalls VariantCalls() {
             &ExtraBishopProbeMode2};
 }
 
+// A share of the candidates handed to a level worker's first node.
+struct THandedShare {
+  bool m_bHanded = false;
+  uint8_t m_nCount = 0;
+  const TChessMove* m_pMoves = nullptr;
+};
+
+// The worker's first node takes its share and clears the flag on entry, so
+// that no deeper node of the worker takes it, however this node ends.
+THandedShare TakeHandedShare(TChessboard* position) {
+  TSearchState::Plain& ctx = Ctx(position);
+  THandedShare share;
+  share.m_bHanded = ctx.m_byUseHandedMoves != 0;
+  ctx.m_byUseHandedMoves = 0;
+  if (share.m_bHanded) {
+    share.m_nCount = ctx.m_pHandedMoves != nullptr ? ctx.m_nHandedMoves : 0;
+    share.m_pMoves = ctx.m_pHandedMoves;
+  }
+  return share;
+}
+
 // The node's working state in its own frame.
 struct TMode2Node {
   TChessboard* m_pPosition;
@@ -105,6 +126,7 @@ struct TMode2Node {
   uint16_t m_shPlies;
   size_t m_nSlot;
   int64_t m_nEntryCount;
+  THandedShare m_Share;
   int m_nDoubtful = 0;
   int m_nRepetitions = 0;
 };
@@ -219,7 +241,8 @@ TSearchResult FinishNode(TMode2Node& node) {
   TChessboard* position = node.m_pPosition;
   TProblem* problem = node.m_pProblem;
   if (IsSolveBreakOrStopFor(position)) return RESULT_NO_MATE;
-  const bool store = MayStoreShortSearchResult(position);
+  // A share is not the whole node: only a mate (OnMate) is stored.
+  const bool store = !node.m_Share.m_bHanded && MayStoreShortSearchResult(position);
   if (position->m_cPass == 1 && !problem->m_bThoroughMode) {
     TSearchResult result = RESULT_NO_MATE;
     if (node.m_nRepetitions > 0) {
@@ -301,9 +324,13 @@ TSearchResult RunCandidates(TMode2Node& node) {
   TProblem* problem = node.m_pProblem;
   TSearchState::Plain& ctx = Ctx(position);
   TMoveList moves;
-  bool decided = false;
-  BuildCandidates(position, moves, &decided);
-  if (decided) return RESULT_MATE;
+  if (node.m_Share.m_bHanded) {
+    for (int i = 0; i < node.m_Share.m_nCount; ++i) moves.Append(node.m_Share.m_pMoves[i]);
+  } else {
+    bool decided = false;
+    BuildCandidates(position, moves, &decided);
+    if (decided) return RESULT_MATE;
+  }
   ctx.m_aMoveCount[node.m_shPlies] = static_cast<uint8_t>(std::min(moves.Size(), 255));
   ctx.m_aMoveList[node.m_shPlies] = &moves;
   // The poll after the last candidate lets a break aimed at this node search
@@ -364,7 +391,7 @@ template <int kMode, bool kLog>
 TSearchResult FindMateAnalysisNode(TChessboard* position, uint8_t bUseRegister) {
   TProblem* problem = position->m_pProblem;
   TMode2Node node{position, problem, position->m_shPliesLeft, std::min<size_t>(position->m_shPliesLeft / 2, 299),
-                  AnalysisNodes(problem)};
+                  AnalysisNodes(problem), TakeHandedShare(position)};
   if (kMode != kLookupFreeMode && bUseRegister != 0) {
     const TSearchResult answer = LookUpRegister(position);
     if (answer != kSearchOn) {

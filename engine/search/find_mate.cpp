@@ -21,6 +21,7 @@
 #include "engine/search/scheduler.h"
 #include "engine/search/search_node_common.h"
 #include "engine/search/solve_state.h"
+#include "engine/search/level_launcher.h"
 #include "engine/search/worker_handover.h"
 #include "platform/clock.h"
 #include "problems/problem.h"
@@ -47,6 +48,8 @@ struct TNode {
   int d = 0;                   // doubtful count
   int e = 0;                   // counted repetitions
   uint8_t handOverOnEntry = 0;
+  uint8_t handedCount = 0;     // the share taken on entry
+  const TChessMove* handedMoves = nullptr;
   bool batches = false;
   int cursor = 0;              // batch cursor (square of the next White man)
   bool nearLeaves = false;
@@ -234,11 +237,9 @@ bool GeneralRule(TNode& node, TMoveList& list) {
 // First candidate list. False when the node is decided as mated.
 bool FirstCandidates(TNode& node, TMoveList& list) {
   TChessboard* position = node.position;
-  auto& ctx = NodeContext(position);
-  if (ctx.m_byUseHandedMoves != 0) {
+  if (node.handOverOnEntry != 0) {
     list.Clear();
-    for (int i = 0; i < ctx.m_nHandedMoves; ++i) list.Append(ctx.m_pHandedMoves[i]);
-    ctx.m_byUseHandedMoves = 0;
+    for (int i = 0; i < node.handedCount && node.handedMoves != nullptr; ++i) list.Append(node.handedMoves[i]);
     return true;
   }
   const uint32_t heur = position->Heur;
@@ -627,14 +628,11 @@ TSearchResult SearchCandidates(TNode& node, TMoveList& list) {
   TSchedulerGuard guard{node};
   int count = list.Size();
   for (;;) {
-    if (ShouldStartMultithreadingLevel(position, count, node.batches, node.handOverOnEntry)) {
-      const TSearchResult r = kLog ? StartMode0ThreadsWithMovesLog(position, count, list.m_aMoves)
-                                   : StartMode0Threads(position, count, list.m_aMoves);
-      if (r == RESULT_REPETITION) {
-        node.V(node.plies) = node.V(node.plies - 1);
-        return Finish<kLog>(node, r);
-      }
-      if (r != RESULT_NO_THREADS) return Finish<kLog>(node, r);
+    if (count <= UINT8_MAX && ShouldStartMultithreadingLevel(position, count, node.batches, node.handOverOnEntry)) {
+      // 253 comes with the workers' reach already at this node's plies.
+      const TSearchResult r =
+          FindMateMultithreadingLevel<kLog, kThreadModeFindMate>(position, static_cast<uint8_t>(count), list.m_aMoves);
+      if (r != RESULT_LEVEL_NOT_BUILT) return Finish<kLog>(node, r);
     }
     TSearchResult result = RESULT_NO_MATE;
     if (!node.scheduler && !MakeScheduler(node, count, kLog, &result)) return result;
@@ -693,6 +691,12 @@ TSearchResult FindMateNode(TChessboard* position) {
   auto& ctx = NodeContext(position);
   const uint16_t plies = position->m_shPliesLeft;
   if (position->m_pParent == nullptr) ctx.m_aPlyValue[plies] = 0;
+  // A level worker's share belongs to this node: taken before any nested
+  // search below could find the flag.
+  const uint8_t handOverOnEntry = ctx.m_byUseHandedMoves;
+  const uint8_t handedCount = ctx.m_nHandedMoves;
+  const TChessMove* const handedMoves = ctx.m_pHandedMoves;
+  ctx.m_byUseHandedMoves = 0;
 
   const uint8_t precalculated = AskPrecalculatedData(position);
   if (precalculated != RESULT_NO_ENTRY) return precalculated;
@@ -718,7 +722,9 @@ TSearchResult FindMateNode(TChessboard* position) {
   TNode node;
   node.position = position;
   node.plies = plies;
-  node.handOverOnEntry = ctx.m_byUseHandedMoves;
+  node.handOverOnEntry = handOverOnEntry;
+  node.handedCount = handedCount;
+  node.handedMoves = handedMoves;
   TMoveList list;
   if (!FirstCandidates(node, list)) return Finish<kLog>(node, RESULT_MATE);
   return SearchCandidates<kLog>(node, list);

@@ -18,6 +18,7 @@
 #include "engine/position/search_context.h"
 #include "engine/position/white_moves.h"
 #include "engine/predicates/search_node_predicates_standin.h"
+#include "engine/search/batch_solve.h"
 #include "engine/search/first_move_drivers_standin.h"
 #include "engine/search/first_move_worker.h"
 #include "engine/search/progress.h"
@@ -75,6 +76,23 @@ void AppendSolution(TMoveSequence* S, const TChessMove& move) {
   }
 }
 
+// Publishes a found move in the solve's shared solution slot (the window
+// reads it while the solve runs): the entry is reserved, written, then
+// counted as published. Writers hold g_bestLineMutex; a full slot takes no more.
+void PublishInSolutionSlot(TProblem* problem, const TChessMove& move) {
+  TSolutionSlot* slot = problem->m_pSolutionSlot;
+  if (slot == nullptr || slot->m_nReservation.load() >= kSolutionSlotMoves) return;
+  const uint8_t entry = slot->m_nReservation.fetch_add(1);
+  slot->m_aMoves[entry] = move;
+  slot->m_nPublished.fetch_add(1);
+}
+
+// Appends a move unless the solutions hold it already (whatever their flag).
+void AppendSolutionOnce(TMoveSequence* S, const TChessMove& move) {
+  if (std::none_of(S->begin(), S->end(), [&](const TChessMove& m) { return SameMove(m, move); }))
+    AppendSolution(S, move);
+}
+
 // Records a solving first move once per solve and applies the problem's
 // stop-on-n-solutions options (a stop of all threads, never lowered).
 void RecordFoundSolution(TProblem* problem, const TChessMove& move) {
@@ -82,8 +100,15 @@ void RecordFoundSolution(TProblem* problem, const TChessMove& move) {
   if (std::any_of(problem->m_vSolutions.begin(), problem->m_vSolutions.end(),
                   [&](const TChessMove& m) { return SameMove(m, move); }))
     return;
+  PublishInSolutionSlot(problem, move);
   problem->m_vSolutions.Append(move);
   if (StopRuleHolds(problem, problem->m_vSolutions.Size())) StoreSchedulerState(problem, SOLVE_STOP, kAllThreads);
+}
+
+// A stop-on-n-solutions option has stopped the solve.
+bool FoundSolutionsStopTheSolve(const TProblem* problem) {
+  std::lock_guard<std::mutex> lock(g_bestLineMutex);
+  return StopRuleHolds(problem, problem->m_vSolutions.Size());
 }
 
 void RemoveSolutionsFromList(TMoveList& moves, const TMoveSequence& S) { RemoveMovesContainedIn(moves, S.m_vMoves); }
@@ -321,7 +346,8 @@ typename TFirstMoveDriver<kWindow, kLog>::TStep TFirstMoveDriver<kWindow, kLog>:
                              : SolvePosition(R, plies, &found, false, false, true, false, true, 1);
   std::memcpy(static_cast<void*>(R), &m_Saved, sizeof(TChessboard));
   if (solved != 1) return TStep::Go;
-  for (const TChessMove& move : found) AppendSolution(S, move);
+  // The pass loop kept the moves it was given and added its own.
+  for (const TChessMove& move : found) AppendSolutionOnce(S, move);
   if (StopConditionsHold()) {
     *result = 1;
     return TStep::Return;
@@ -335,7 +361,7 @@ template <bool kWindow, bool kLog>
 typename TFirstMoveDriver<kWindow, kLog>::TStep TFirstMoveDriver<kWindow, kLog>::RunLateQueenProbe(int8_t* result) {
   TChessMove move{};
   if (R->m_shPliesLeft >= 21 && EnterLateSearchQueenProbe(R, &move)) {
-    AppendSolution(S, move);
+    AppendSolutionOnce(S, move);
     if (IsFirstSolutionMode(P)) {
       *result = 1;
       return TStep::Return;
@@ -449,10 +475,11 @@ bool TFirstMoveDriver<kWindow, kLog>::StopWorkers() {
 
 // Once the workers are joined, a stop the driver gave only to end a finished
 // solve is taken back, so the caller does not read the solve as stopped. A
-// stop of the user, of a stop option or of the time limit stays.
+// stop of the driver's time limit stays, and so does a user's Stop or a
+// stop-on-n-solutions option, also when it came in after the driver's own stop.
 template <bool kWindow, bool kLog>
 void TFirstMoveDriver<kWindow, kLog>::ReleaseOwnStop(bool own) {
-  if (!own) return;
+  if (!own || P->m_bStopRequested.load() != 0 || FoundSolutionsStopTheSolve(P)) return;
   LockStateSpinFlag(P);
   if (P->m_nSolveState.load() == SOLVE_STOP && P->m_nSolveStateThreadId.load() == kAllThreads)
     P->m_nSolveState.store(SOLVE_RUN);
@@ -501,7 +528,7 @@ int8_t TFirstMoveDriver<kWindow, kLog>::WaitFirstSolution(TWorkerSet& set) {
   ReleaseOwnStop(own && !timedOut);
   for (const auto& worker : set.workers)
     if (worker->m_nResult == 1 && !worker->m_vSolutions.Empty()) {
-      AppendSolution(S, worker->m_vSolutions[0]);
+      AppendSolutionOnce(S, worker->m_vSolutions[0]);
       break;
     }
   return 0;
@@ -538,6 +565,7 @@ int8_t TFirstMoveDriver<kWindow, kLog>::RunWorkers() {
   StoreRootWorkerCount(R, workers);
   if (workers <= 1) P->m_nMultithreadingLevels = 1;
   int8_t result = 0;
+  P->m_nWorkersDone = 0;
   {
     TWorkerSet set;
     SetUpWorkers(set, workers);

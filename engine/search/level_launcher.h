@@ -47,8 +47,9 @@ void ResizeLevelThreadSlots(TLevelThreadSlotQueue& queue, size_t n);
 void PopLevelThreadSlot(TLevelThreadSlotQueue& queue);
 void DestroyLevelThreadSlots(TLevelThreadSlotQueue& queue);
 
-// Body of every worker of these levels: waits for the release, searches its
-// share with the slot's variant, publishes depth mark, result, done. A thrown
+// Body of every worker of these levels: waits for the release, hands the
+// share to the first node of the slot's variant, searches, publishes the
+// depth mark the node left at its own plies, the result, done. A thrown
 // search ends with result 0 and is counted on the problem's thread errors;
 // a mode other than 0, 1 and 2 gives 0 without a search.
 void FindMateMultithreadingLevelThreadProc(TLevelThreadSlot* slot);
@@ -68,12 +69,5 @@ extern template TSearchResult FindMateMultithreadingLevel<true, 1>(TChessboard*,
 extern template TSearchResult FindMateMultithreadingLevel<false, 2>(TChessboard*, uint8_t, const TChessMove*);
 extern template TSearchResult FindMateMultithreadingLevel<true, 2>(TChessboard*, uint8_t, const TChessMove*);
 
-// The plan of a level before any thread: worker count, first worker id and
-// the shares (worker t searches moves t, t + T, t + 2T, ...). Nothing when
-// the ids of the level would leave the 32-bit range.
-struct TLevelPlan {
-  uint8_t m_nThreads = 0;
-  int32_t m_nFirstId = 0;
-  TDealtMoves m_Dealt;
-};
-std::optional<TLevelPlan> PlanLevel(const TChessboard* node, uint8_t n, const TChessMove* moves);
+// The plan of a level (PlanLevel, TLevelPlan) is that of every level: see
+// ffm_spawner_internal.h.

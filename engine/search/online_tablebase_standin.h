@@ -7,3 +7,7 @@
 
 // Runs on the detached query thread; the key is the FEN with '_' for blanks.
 inline void QueryOnlineTablebase(const std::string& key) { (void)key; }
+
+// Forgets the answers of the online tablebase kept in memory (none are kept
+// until the client is in).
+inline void ClearTablebaseAnswerCache() {}

@@ -122,8 +122,11 @@ void BuildProgressLine(const TChessboard* position, std::string& out) {
 
 void SetProgressCallback(TProgressCallback callback) { g_progressCallback.store(callback); }
 
-void ReportProgress(TChessboard* position, const char* text) {
-  if (TProgressCallback callback = g_progressCallback.load()) callback(position, text);
+bool ReportProgress(TChessboard* position, const char* text) {
+  const TProgressCallback callback = g_progressCallback.load();
+  if (callback == nullptr) return false;
+  callback(position, text);
+  return true;
 }
 
 std::string FormatProgressLine(const TChessboard* position) {

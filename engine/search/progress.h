@@ -13,8 +13,8 @@
 using TProgressCallback = void (*)(TChessboard* position, const char* text);
 
 void SetProgressCallback(TProgressCallback callback);
-// Calls the hook when one is set.
-void ReportProgress(TChessboard* position, const char* text);
+// Calls the hook when one is set; true when it was called.
+bool ReportProgress(TChessboard* position, const char* text);
 
 // One move of the line shown by the window.
 struct ProgressLineMove {

@@ -90,10 +90,12 @@ class TPositionSolve {
   void Start();
   void SetGlobalRegisterFlag();
   bool DecideGlobalRegisterFlagFromRegister();
+  bool ManyMenMayUseRegister(bool* cleared);
   bool WantsFourThreads() const;
   void BuildFirstMoves();
   TStep PrepareRootList(int8_t* result);
   TStep TakeKnownMates(const std::vector<TChessMove>& known, int8_t* result);
+  TStep TakeQueenProbeMate(const TChessMove& move, int8_t* result);
   int8_t RunPasses();
   bool PrepareIteration(uint8_t* pass);
   TStep RunPass(uint8_t pass, int8_t* result);
@@ -109,6 +111,7 @@ class TPositionSolve {
   void ReportSolution(const TChessMove& move, const char* description);
   void RestoreReduction();
   uint8_t ConfirmedStateForThreadZero() const;
+  void NoteFirstMove(const TChessMove& move, int j);
   bool IsBreakForThreadZero() const { return ConfirmedStateForThreadZero() == SOLVE_BREAK; }
   int8_t Finish(int8_t result);
 
@@ -137,6 +140,7 @@ void TPositionSolve<kLog>::Start() {
     SetBucketCount(reg, BucketCountForDepth(start->m_shLinePlies), true);
   }
   m_pProblem->m_vSolutions.Clear();
+  m_Ctx.m_HeurParams.m_bKeyFigureDLFUSwap = 0;
   P->m_shPliesLeft = A.m_shPlies;
   P->m_cPass = A.m_cPassType;
   // The reset never overwrites a stop given before or during the start.
@@ -158,6 +162,27 @@ bool TPositionSolve<kLog>::DecideGlobalRegisterFlagFromRegister() {
   return true;
 }
 
+// Step 6b for more than five men: false when the material rule of step 7
+// decides; *cleared when the flag was cleared here.
+template <bool kLog>
+bool TPositionSolve<kLog>::ManyMenMayUseRegister(bool* cleared) {
+  const bool root = P->IsLineRoot();
+  const bool captured = !root && P->m_pParent != nullptr && P->m_LastMove.To < 64 &&
+                        P->m_pParent->m_aBoard[P->m_LastMove.To] != 0;
+  if ((P->Heur & SH_SINGLEQUEENMATE) == 0) {
+    const bool locked = AreBlackFiguresLockedWithoutWhiteQueen(P, 0) || AreBlackFiguresLockedWithoutWhiteQueen(P, 1);
+    if ((!root && !captured && P->m_LastMove.PromotionKind() == 0) || !locked) return false;
+  }
+  if (root) return true;
+  const bool lostOnForbiddenSquare = captured && m_Ctx.m_ForbiddenWhiteKingSquares.Contains(P->m_LastMove.To) &&
+                                     !m_Ctx.m_BlackMakerSquares.Contains(P->m_LastMove.To);
+  if (P->m_nWhiteQueens == 0 || lostOnForbiddenSquare) {
+    P->m_shHeurFlags &= ~HF_GLOBAL_REGISTER;
+    *cleared = true;
+  }
+  return !*cleared;
+}
+
 template <bool kLog>
 void TPositionSolve<kLog>::SetGlobalRegisterFlag() {
   const uint16_t plies = P->m_shPliesLeft;
@@ -167,17 +192,9 @@ void TPositionSolve<kLog>::SetGlobalRegisterFlag() {
       P->m_shHeurFlags &= ~HF_GLOBAL_REGISTER;
       return;
     }
-    bool useRegister = men <= 5 || (P->Heur & SH_SINGLEQUEENMATE) != 0;
-    if (!useRegister) {
-      const bool capturedOrPromoted = P->m_pParent != nullptr && P->m_pParent->m_aBoard[P->m_LastMove.To] != 0;
-      const bool root = P->IsLineRoot();
-      useRegister = (root || capturedOrPromoted || P->m_LastMove.PromotionKind() != 0) &&
-                    (AreBlackFiguresLockedWithoutWhiteQueen(P, 0) || AreBlackFiguresLockedWithoutWhiteQueen(P, 1));
-    }
-    if (useRegister && !P->IsLineRoot() && P->m_nWhiteQueens == 0) {
-      P->m_shHeurFlags &= ~HF_GLOBAL_REGISTER;
-      return;
-    }
+    bool cleared = false;
+    const bool useRegister = men <= 5 || ManyMenMayUseRegister(&cleared);
+    if (cleared) return;
     if (useRegister && DecideGlobalRegisterFlagFromRegister()) return;
   }
   const bool look = plies > 2 && (plies > 4 || P->m_nWhiteQueens > 0);
@@ -206,9 +223,9 @@ bool TPositionSolve<kLog>::StopRuleHolds() const {
          (m_pProblem->HasOption(OPT_STOPON4SOL) && n > 3);
 }
 
+// The problem's callback for a solving move (only when one is set).
 template <bool kLog>
 void TPositionSolve<kLog>::ReportSolution(const TChessMove& move, const char* description) {
-  UpdateBestLineProgress(m_pProblem, move);
   if (m_pProblem->m_pfnFoundMove == nullptr) return;
   const FigureCode mover = P->m_aBoard[move.From];
   const std::string text = MoveToText(move, mover, P->m_aBoard[move.To] != 0);
@@ -229,8 +246,33 @@ typename TPositionSolve<kLog>::TStep TPositionSolve<kLog>::TakeKnownMates(const 
     return TStep::Return;
   }
   const std::vector<TChessMove>& reported = A.m_pSolutions != nullptr ? *A.m_pSolutions : known;
-  for (const TChessMove& move : reported) ReportSolution(move, nullptr);
+  // The problem's found solutions hear of the named mates only with a callback set.
+  if (m_pProblem->m_pfnFoundMove != nullptr)
+    for (const TChessMove& move : reported) {
+      UpdateBestLineProgress(m_pProblem, move);
+      ReportSolution(move, nullptr);
+    }
   RemoveMovesContainedIn(m_Moves, reported);
+  return TStep::Go;
+}
+
+// A mate found by the late queen probe before any pass.
+template <bool kLog>
+typename TPositionSolve<kLog>::TStep TPositionSolve<kLog>::TakeQueenProbeMate(const TChessMove& move,
+                                                                               int8_t* result) {
+  m_bFound = true;
+  if (A.m_pSolutions != nullptr && !Contains(*A.m_pSolutions, move)) A.m_pSolutions->push_back(move);
+  if (FirstSolutionOnly()) {
+    *result = 1;
+    return TStep::Return;
+  }
+  if (m_pProblem->m_bStopRelaxHeuristicsOnFirstSolution) m_pProblem->m_bStopRelaxing = 1;
+  ReportSolution(move, m_pProblem->m_sDescription.c_str());
+  if (StopRuleHolds()) {
+    *result = 1;
+    return TStep::Return;
+  }
+  RemoveMovesContainedIn(m_Moves, A.m_pSolutions != nullptr ? *A.m_pSolutions : std::vector<TChessMove>{move});
   return TStep::Go;
 }
 
@@ -277,10 +319,7 @@ typename TPositionSolve<kLog>::TStep TPositionSolve<kLog>::PrepareRootList(int8_
   TryFallbackToSavedHeuristics(P);
   m_Ctx.m_FoundRootMove = TChessMove{};
   TChessMove probeMove{};
-  if (A.m_shPlies >= 21 && EnterLateSearchQueenProbe(P, &probeMove)) {
-    if (m_pProblem->m_bStopRelaxHeuristicsOnFirstSolution) m_pProblem->m_bStopRelaxing = 1;
-    return TakeKnownMates({probeMove}, result);
-  }
+  if (A.m_shPlies >= 21 && EnterLateSearchQueenProbe(P, &probeMove)) return TakeQueenProbeMate(probeMove, result);
   return TStep::Go;
 }
 
@@ -291,8 +330,11 @@ void TPositionSolve<kLog>::RestoreReduction() {
   m_bReduced = false;
 }
 
+// Every return after the list was published: the per-ply table must not keep
+// a pointer to this call's list.
 template <bool kLog>
 int8_t TPositionSolve<kLog>::Finish(int8_t result) {
+  if (m_Ctx.m_aMoveList[A.m_shPlies] == &m_Moves) m_Ctx.m_aMoveList[A.m_shPlies] = nullptr;
   RestoreReduction();
   return result;
 }
@@ -373,10 +415,17 @@ int8_t TPositionSolve<kLog>::RunPasses() {
     ++pass;
   }
   P->m_cPass = std::min<uint8_t>(pass, 2);
-  m_Ctx.m_aMoveList[A.m_shPlies] = nullptr;
   if (A.m_bReportEnd && m_pProblem->m_pfnFoundMove != nullptr && m_Moves.Size() > 0)
     m_pProblem->m_pfnFoundMove(&m_Moves[0], nullptr, m_pProblem->m_nId, nullptr);
   return Finish(m_bFound ? 1 : 0);
+}
+
+// The first move under search (both copies) and its place in the list.
+template <bool kLog>
+void TPositionSolve<kLog>::NoteFirstMove(const TChessMove& move, int j) {
+  m_Ctx.m_FirstMove = move;
+  m_Ctx.m_LastFirstMove = move;
+  m_Ctx.m_aMoveIndexA[A.m_shPlies] = m_Ctx.m_aMoveIndexB[A.m_shPlies] = static_cast<uint8_t>(j);
 }
 
 // The state re-read under the spin flag; SOLVE_RUN when it does not apply to thread 0.
@@ -468,15 +517,17 @@ template <bool kLog>
 typename TPositionSolve<kLog>::TStep TPositionSolve<kLog>::SearchFirstMove(uint8_t pass, int j, int8_t* result) {
   TChessMove move = m_Moves[j];
   if (pass != 0 && (P->Heur & SH_FINDFORCEDMATE) != 0 && A.m_shPlies > 3) {
-    m_Ctx.m_FirstMove = move;
-    m_Ctx.m_aMoveIndexA[A.m_shPlies] = m_Ctx.m_aMoveIndexB[A.m_shPlies] = static_cast<uint8_t>(j);
+    NoteFirstMove(move, j);
     const uint32_t heur = P->Heur, params = P->HeurParams;
     SwapEdgeHeuristicForAssertSurrounded(P);
     const TSearchResult found = DispatchForcedMateRoot<kLog>(P, move);
     P->Heur = heur;
     P->HeurParams = params;
     // Only a mate (1..127) solves; a doubtful or repetition answer leaves the move open.
-    if (IsMateResult(found)) return RecordSolution(pass, move, result);
+    if (IsMateResult(found)) {
+      m_aMarks[j] = 1;
+      return RecordSolution(pass, move, result);
+    }
     ++m_nDoubtful;
     return TStep::Go;
   }
@@ -491,8 +542,7 @@ typename TPositionSolve<kLog>::TStep TPositionSolve<kLog>::SearchFirstMove(uint8
     m_aMarks[j] = FIRST_MOVE_ILLEGAL;
     return TStep::Go;
   }
-  m_Ctx.m_FirstMove = move;
-  m_Ctx.m_aMoveIndexA[A.m_shPlies] = m_Ctx.m_aMoveIndexB[A.m_shPlies] = static_cast<uint8_t>(j);
+  NoteFirstMove(move, j);
   if constexpr (kLog) LogMove(child, move, true);
   if (pass == 0 && A.m_shPlies >= 2) {
     if (ProveFirstMoveByRegisters(child)) {
@@ -507,10 +557,9 @@ typename TPositionSolve<kLog>::TStep TPositionSolve<kLog>::SearchFirstMove(uint8
   if (m_aMarks[j] != RESULT_MATE && IsSolveBreakOrStopFor(P)) m_aMarks[j] = FIRST_MOVE_OPEN;
   if (m_aMarks[j] == RESULT_MATE) return RecordSolution(pass, move, result);
   if (m_aMarks[j] >= 128) ++m_nDoubtful;
-  if (A.m_pSolutions != nullptr) {
-    ReportProgress(P, nullptr);
+  // A move deferred by a cut or by the settings is not searched: no report.
+  if (!deferred && A.m_pSolutions != nullptr && ReportProgress(P, nullptr))
     m_Ctx.m_ullLastProgressTick = platform::TickCountMs();
-  }
   return TStep::Go;
 }
 

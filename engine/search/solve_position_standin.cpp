@@ -1,6 +1,7 @@
 #include "engine/search/solve_position_standin.h"
 
 #include "engine/forcedmate/find_forced_mate.h"
+#include "engine/heuristics/custom_heuristics.h"
 #include "engine/position/make_move.h"
 #include "engine/position/search_context.h"
 #include "engine/position/white_moves.h"
@@ -25,7 +26,10 @@ int GenerateWhiteCheckingMoves(TChessboard* position, TMoveList& moves) {
   return moves.Size();
 }
 
-int BuildRootMoveList(TChessboard*, TMoveList& moves, uint8_t* solvingCount) {
+int BuildRootMoveList(TChessboard* position, TMoveList& moves, uint8_t* solvingCount) {
+  // The least of the automatic heuristic choice: the problem's own heuristic
+  // words (its SH_ options) are applied to the root.
+  if (position->m_pProblem != nullptr) ApplyCustomHeuristics(position->m_pProblem, position);
   *solvingCount = 0;
   return moves.Size();
 }

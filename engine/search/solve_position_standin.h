@@ -16,7 +16,8 @@ struct TProblem;
 
 // White's checking moves (made on a copy to see the check).
 int GenerateWhiteCheckingMoves(TChessboard* position, TMoveList& moves);
-// Orders the root list; names no solving move (0 in `solvingCount`).
+// Applies the problem's own heuristic words to the root and keeps the list
+// as it is; names no solving move (0 in `solvingCount`).
 int BuildRootMoveList(TChessboard* position, TMoveList& moves, uint8_t* solvingCount);
 // Relaxation steps s and new-pass steps p ahead of the solve: 0 and 0.
 void CountRelaxationSteps(TChessboard* position, int* steps, int* passSteps);

@@ -17,11 +17,15 @@ constexpr int32_t kResultRecordFormat = 983;
 
 // ---- result record ----
 // The record has two halves (first solution, all solutions) and one depth
-// field. Storing a half at another depth than the other half's drops the other
-// half, so that no half is ever read at a depth it was not solved for.
+// field, which is the depth of the half stored last. A half at another depth
+// keeps its own depth: in memory its flag is 0 (so that readers of the plain
+// record never take it at the wrong depth), and the file carries its depth in
+// a trailer after the record and its moves, which plain readers skip. A
+// register without a record file keeps only the halves of its depth.
 
 // First-solution half: the key move (null: no solution within the depth).
-// Nothing changes when the half already holds this key move at this depth.
+// Nothing changes when the half already holds this key move for this depth
+// or a shorter one.
 void StoreSingleSolutionResult(TChessboardRegister<bool>* reg, const TChessMove* keyMove, uint16_t depth,
                                uint32_t elapsedMs);
 // All-solutions half: every solving first move. False when the file could not
@@ -32,6 +36,19 @@ bool StoreAllSolutionsResult(TChessboardRegister<bool>* reg, const std::vector<T
 // without files or on any failed write.
 bool SaveResultFile(TChessboardRegister<bool>* reg);
 
+// The depth each half of the record holds (0: the half is not valid).
+struct TResultRecordDepths {
+  uint16_t firstSolution = 0;
+  uint16_t allSolutions = 0;
+};
+TResultRecordDepths GetResultRecordDepths(const TChessboardRegister<bool>* reg);
+// The all-solutions half was solved for exactly these plies.
+bool IsAllSolutionsResultKnown(const TChessboardRegister<bool>* reg, uint16_t plies);
+// The first-solution half decides a solve of these plies: a key move found
+// within its depth also mates within more plies; no solution within its
+// depth also holds for fewer.
+bool IsFirstSolutionResultKnown(const TChessboardRegister<bool>* reg, uint16_t plies);
+
 // Local date as year * 10000 + month * 100 + day and time as
 // hour * 10000 + minute * 100 + second.
 void LocalDateAndTime(int32_t* date, int32_t* time);
@@ -39,7 +56,9 @@ void LocalDateAndTime(int32_t* date, int32_t* time);
 // ---- result lines ----
 
 // How the solve ended; a stopped or timed-out solve is never "No solution".
-enum class TSolveOutcome : uint8_t { Finished, Stopped, TimedOut };
+// A solve in which a search thread ended by an error is a failure whatever it
+// found: the thread's first moves were not searched to the end.
+enum class TSolveOutcome : uint8_t { Finished, Stopped, TimedOut, ThreadError };
 
 struct TResultLineInput {
   const TProblem* problem = nullptr;  // answer, main variant, options, id, start board

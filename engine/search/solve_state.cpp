@@ -77,7 +77,7 @@ void UpdateProgressPercentage(TProblem* problem) {
   if (problem->m_bSolvingFromCurrentPosition.load() != 0 && problem->m_bPercentFrozen.load() != 0) return;
   problem->m_nProgressCounter.fetch_add(1);
   const uint64_t done = problem->m_nProgressCounter.load();
-  const uint64_t divisor = static_cast<uint64_t>(problem->m_nFirstMoveCount) * problem->m_nExpectedPasses;
+  const uint64_t divisor = static_cast<uint64_t>(problem->m_nFirstMoveCount.load()) * problem->m_nExpectedPasses;
   // A zero divisor stores infinity or not-a-number, as the window expects.
   const double percent = static_cast<double>(done) * 100.0 / static_cast<double>(divisor);
   problem->m_fProgressPercent.exchange(static_cast<float>(percent));

@@ -96,6 +96,7 @@ uint32_t SolvingThreadProc(TFirstMoveWorker* worker, std::atomic<uint32_t>* work
     worker->m_nResult = 0;
     RecordThreadError(problem);
   }
+  if (problem != nullptr) problem->m_nWorkersDone.fetch_add(1);
   if (workersDone != nullptr) workersDone->fetch_add(1);
   platform::SleepMs(0);
   return 1;

@@ -16,10 +16,10 @@ void FreeSearchBoardCopy(TFirstMoveWorker* worker);
 
 // The worker thread procedure: runs the per-first-move search (with the moves
 // log when SolvingThreadSettings().LogMoves is on), clears the context's
-// per-ply tables, counts itself in `workersDone` (may be null) and gives back
-// a stop it raised for its own thread. Never throws: a worker that ends by an
-// exception keeps result 0 and is counted on the problem's thread errors.
-// Returns 1.
+// per-ply tables, counts itself in the problem's m_nWorkersDone and in
+// `workersDone` (may be null) and gives back a stop it raised for its own
+// thread. Never throws: a worker that ends by an exception keeps result 0 and
+// is counted on the problem's thread errors. Returns 1.
 uint32_t SolvingThreadProc(TFirstMoveWorker* worker, std::atomic<uint32_t>* workersDone = nullptr);
 
 // Replaces the per-first-move search run by SolvingThreadProc (null: the

@@ -9,128 +9,22 @@
 #include <vector>
 
 #include "engine/forcedmate/ffm_node.h"
+#include "engine/forcedmate/ffm_reply_filter_standin.h"
 #include "engine/forcedmate/find_forced_mate.h"
 #include "engine/position/make_move.h"
 #include "engine/position/search_context.h"
+#include "engine/search/line_limit.h"
 #include "engine/search/search_node_common.h"
 #include "engine/search/solve_state.h"
 #include "problems/problem.h"
 #include "tests/position/test_boards.h"
 #include "tests/support/oracle.h"
 #include "tests/support/random_positions.h"
+#include "tests/forcedmate/ffm_node_support.h"
 
 namespace {
 
-constexpr uint16_t kRootBound = 0x7ffe;
-
-// A root position of a problem, heuristics off (Heur without SH_ flags).
-struct TNodeFixture {
-  TProblem problem{1u};
-  ContextBoard board;
-
-  TNodeFixture(const std::string& fen, uint16_t plies) : board(ContextBoardFromFen(fen.c_str(), plies)) {
-    board->m_pProblem = &problem;
-    board->m_cPass = 2;
-    board->Heur = 0;
-    board->HeurParams = 0;
-    problem.m_shRepetitionStartPlies = plies;
-  }
-  TChessboard* get() { return board.get(); }
-  TSearchState::Plain& Ctx() { return board->m_pSearchContext->m_State.p; }
-};
-
-TChessMove ToEngineMove(const oracle::Move& m) {
-  uint8_t promotion = 0;
-  switch (m.promo) {
-    case 'q': promotion = QUEEN; break;
-    case 'r': promotion = ROOK; break;
-    case 'b': promotion = BISHOP; break;
-    case 'n': promotion = KNIGHT; break;
-    default: break;
-  }
-  return TChessMove{static_cast<uint8_t>(m.from), static_cast<uint8_t>(m.to), promotion, 0};
-}
-
-// White mates in n moves playing checks only (the stage-0 search's reach).
-bool OracleMatesByChecks(const oracle::Position& pos, int n) {
-  if (n <= 0) return false;
-  for (const oracle::Move& m : oracle::LegalMoves(pos)) {
-    const oracle::Position after = oracle::Play(pos, m);
-    if (!oracle::InCheck(after)) continue;
-    if (oracle::IsCheckmate(after)) return true;
-    if (n == 1) continue;
-    bool all = true;
-    for (const oracle::Move& r : oracle::LegalMoves(after))
-      if (!OracleMatesByChecks(oracle::Play(after, r), n - 1)) {
-        all = false;
-        break;
-      }
-    if (all) return true;
-  }
-  return false;
-}
-
-std::vector<std::string> OracleKeysByChecks(const oracle::Position& pos, int n) {
-  std::vector<std::string> keys;
-  for (const oracle::Move& m : oracle::LegalMoves(pos)) {
-    const oracle::Position after = oracle::Play(pos, m);
-    if (!oracle::InCheck(after)) continue;
-    bool all = !oracle::LegalMoves(after).empty() || oracle::IsCheckmate(after);
-    for (const oracle::Move& r : oracle::LegalMoves(after))
-      if (!OracleMatesByChecks(oracle::Play(after, r), n - 1)) {
-        all = false;
-        break;
-      }
-    if (all) keys.push_back(oracle::MoveText(m));
-  }
-  std::sort(keys.begin(), keys.end());
-  return keys;
-}
-
-std::vector<std::string> OracleKeys(const oracle::Position& pos, int n) {
-  std::vector<std::string> keys;
-  for (const oracle::Move& m : oracle::MatingKeys(pos, n)) keys.push_back(oracle::MoveText(m));
-  std::sort(keys.begin(), keys.end());
-  return keys;
-}
-
-// The test's first-move loop: each legal first move, then every Black reply
-// answered by the node; the moves for which every reply is mated.
-template <uint8_t Stage>
-std::vector<std::string> EngineKeys(const std::string& fen, int n) {
-  TNodeFixture f(fen, static_cast<uint16_t>(2 * n - 1));
-  const oracle::Position pos = oracle::FromFen(fen);
-  std::vector<std::string> keys;
-  for (const oracle::Move& m : oracle::LegalMoves(pos)) {
-    TChessMove move = ToEngineMove(m);
-    TChessboard* child = CopyToNextPly(f.get());
-    if (MakeWhiteMove(child, move) != MOVE_MADE) continue;
-    if (Stage == 0 && !child->IsBlackInCheck()) continue;  // stage 0 plays checks only
-    bool mated = true;
-    int legal = 0;
-    for (const oracle::Move& r : oracle::LegalMoves(oracle::Play(pos, m))) {
-      TChessMove reply = ToEngineMove(r);
-      TChessboard* grandchild = CopyToNextPly(child);
-      const uint8_t made = MakeBlackMove(grandchild, reply, 0);
-      if (made == MOVE_REFUSED) continue;
-      ++legal;
-      if (made == MOVE_REFUTES_LINE || FindForcedMate<Stage, 255, 0, 1, 0, 9>(grandchild, kRootBound) != RESULT_MATE) {
-        mated = false;
-        break;
-      }
-    }
-    if (mated && (legal > 0 || child->IsBlackInCheck())) keys.push_back(oracle::MoveText(m));
-  }
-  std::sort(keys.begin(), keys.end());
-  return keys;
-}
-
-template <uint8_t Stage, uint8_t Verify, uint8_t Log = 0, uint8_t Registers = 1, uint8_t QueenCap = 0,
-          int16_t Depth = kFFMDepth9>
-TSearchResult NodeAtRoot(const std::string& fen, int n) {
-  TNodeFixture f(fen, static_cast<uint16_t>(2 * n - 1));
-  return FindForcedMate<Stage, Verify, Log, Registers, QueenCap, Depth>(f.get(), kRootBound);
-}
+using namespace ffm_node_test;
 
 // ---- soundness and completeness ----
 
@@ -165,40 +59,15 @@ TEST(FindForcedMateNode, RandomPositionsAgreeWithOracle) {
   EXPECT_GT(mates, 5);
 }
 
-// Stage 0's keys: every checking key of a mate by checks, and only mating
-// checks (the short searches near the leaves may add quiet last moves).
-void ExpectStageZeroKeys(const std::string& fen, int n) {
-  const oracle::Position pos = oracle::FromFen(fen);
-  const std::vector<std::string> found = EngineKeys<0>(fen, n);
-  const std::vector<std::string> all = OracleKeys(pos, n);
-  for (const std::string& key : OracleKeysByChecks(pos, n))
-    EXPECT_TRUE(std::binary_search(found.begin(), found.end(), key)) << "missed " << key;
-  for (const std::string& key : found) EXPECT_TRUE(std::binary_search(all.begin(), all.end(), key)) << key;
-}
-
-// Mates by checks, three to six moves: stage 0 finds the oracle's check keys.
+// Mates by checks in three and four moves: stage 0 finds the oracle's check
+// keys (five and six moves: the long tests).
 TEST(FindForcedMateNode, StageZeroFindsCheckingKeys) {
-  struct TCase {
-    const char* fen;
-    int n;
-  };
-  const TCase cases[] = {
+  const TStageZeroCase cases[] = {
       {"r1r4k/6pp/8/6N1/8/1Q6/8/6K1 w - - 0 1", 4},  // smothered mate by checks
       {"6k1/5ppp/8/8/8/8/8/R3R1K1 w - - 0 1", 3},
       {"5k2/8/4K3/8/8/8/8/R6R w - - 0 1", 3},
-      {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 5},
-      {"8/8/8/3k4/8/8/R7/1R4K1 w - - 0 1", 6},
   };
-  int checked = 0;
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.fen);
-    const oracle::Position pos = oracle::FromFen(c.fen);
-    if (!OracleMatesByChecks(pos, c.n)) continue;  // the table keeps only mates by checks
-    ++checked;
-    ExpectStageZeroKeys(c.fen, c.n);
-    EXPECT_EQ((NodeAtRoot<0, 255>(c.fen, c.n)), RESULT_MATE);
-  }
-  EXPECT_GE(checked, 3);
+  EXPECT_EQ(CheckStageZeroCases(cases), 3);
 }
 
 // Quiet keys: stage 1 and up find the oracle's keys; stage 0 finds none of them.
@@ -420,6 +289,48 @@ TEST(ReleaseFFMRequestAfterRecursion, ReleasesOnlyBelowTheNode) {
     ReleaseFFMRequestAfterRecursion(f.get());
     EXPECT_EQ(f.problem.m_nSolveState.load(), SOLVE_STOP);
   }
+}
+
+// A line index that differs from the node's own only above 16 bits is not
+// the node's: the request stays pending.
+TEST(ReleaseFFMRequestAfterRecursion, LineIndexTargetIsComparedInFull) {
+  for (const int32_t offset : {0, 65536}) {
+    TPollFixture f(9);
+    f.problem.m_nMultithreadingLevels = 2;
+    f.Ctx().m_nWorkerCount = 1;
+    const int32_t lineIndex = ComputeLineProgressIndex(f.get());
+    ASSERT_NE(lineIndex, f.Ctx().m_nThreadId);
+    f.PostRequest(8, 0, lineIndex + offset);
+    ReleaseFFMRequestAfterRecursion(f.get());
+    EXPECT_EQ(f.problem.m_nSolveState.load(), offset == 0 ? SOLVE_PAUSE : SOLVE_BREAK) << offset;
+  }
+}
+
+// ---- exceptions of the callees ----
+
+// A callee that throws (here the logged reply filter, through its test
+// seam) ends the node by that exception; the node's per-ply entries and the
+// context's stage byte are left clean and the handed slice is taken.
+TEST(FindForcedMateNode, CalleeExceptionPassesThrough) {
+  struct THookScope {
+    THookScope() {
+      previous = SetFilterBlackRepliesLoggedHookForTesting(
+          [](TChessboard*, TMoveList&) -> int { throw std::runtime_error("filter failed"); });
+    }
+    ~THookScope() { SetFilterBlackRepliesLoggedHookForTesting(previous); }
+    TFilterBlackRepliesHook previous;
+  } hook;
+  TNodeFixture f("4k3/8/4K3/8/8/8/8/R7 w - - 0 1", 5);
+  f.Ctx().m_HeurParams.FFMStage = 1;
+  TChessMove handed[1] = {TChessMove{0, 8, 0, 0}};  // Ra2: Black has two replies
+  f.Ctx().m_pHandedMoves = handed;
+  f.Ctx().m_nHandedMoves = 1;
+  f.Ctx().m_byUseHandedMoves = 2;
+  f.problem.m_shLFQMDepth = 0;
+  EXPECT_THROW((FindForcedMate<1, 255, 1, 0, 0, kFFMDepthFromProblem>(f.get(), kRootBound)), std::runtime_error);
+  EXPECT_EQ(f.Ctx().m_byUseHandedMoves, 0);
+  EXPECT_EQ(f.Ctx().m_HeurParams.FFMStage, 1);
+  for (int plies = 3; plies <= 5; ++plies) EXPECT_EQ(f.Ctx().m_aMoveList[plies], nullptr) << plies;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "engine/forcedmate/ffm_register.h"
 #include "engine/heuristics/heuristic_flags.h"
+#include "engine/heuristics/heuristic_set.h"
 #include "engine/search/progress.h"
 #include "tests/forcedmate/ffm_services_support.h"
 
@@ -205,12 +206,39 @@ TEST(FFMProbeHeuristicsTest, WordsDuringTheProbeAndRestoredAfter) {
     {
       TFFMProbeHeuristics words(line.node, c.verify);
       EXPECT_EQ(line.node->Heur, c.heurDuring) << c.what;
-      if (c.verify == 255 && c.strict) EXPECT_EQ(line.Context().m_HeurParams.m_bEdgeStrict, 0) << c.what;
+      if (c.verify == 255 && c.strict) {
+        EXPECT_EQ(line.Context().m_HeurParams.m_bEdgeStrict, 0) << c.what;
+      }
     }
     EXPECT_EQ(line.node->Heur, c.heurIn) << c.what;
     EXPECT_EQ(line.node->HeurParams, 0x1234u) << c.what;
     EXPECT_EQ(line.Context().m_HeurParams.m_bEdgeStrict, c.strict) << c.what;
   }
+}
+
+// The parameter word of the probe is always recomputed from the probe's own
+// heuristic word, also on a node without a search context.
+TEST(FFMProbeHeuristicsTest, ParameterWordFollowsTheProbeWord) {
+  constexpr uint32_t F = SH_FINDFORCEDMATE, E = SH_KEEPKINGONTHEEDGE;
+  for (bool withContext : {true, false})
+    for (uint8_t verify : {uint8_t{255}, uint8_t{0}, uint8_t{1}}) {
+      TLine line("k7/8/8/8/8/8/8/KQR5 w - -", 15);
+      TSearchContext* context = line.node->m_pSearchContext;
+      if (!withContext) line.node->m_pSearchContext = nullptr;
+      line.node->Heur = F | E;
+      line.node->HeurParams = 0x1234;
+      {
+        TFFMProbeHeuristics words(line.node, verify);
+        EXPECT_EQ(line.node->Heur, verify == 0 ? 0u : E) << int(verify) << " context " << withContext;
+        EXPECT_EQ(line.node->HeurParams, ComputeHeurParams(line.node)) << int(verify) << " context " << withContext;
+        if (verify != 0) {
+          EXPECT_NE(line.node->HeurParams, 0u) << int(verify) << " context " << withContext;
+        }
+      }
+      EXPECT_EQ(line.node->Heur, F | E);
+      EXPECT_EQ(line.node->HeurParams, 0x1234u);
+      line.node->m_pSearchContext = context;
+    }
 }
 
 // A mate in 2 found by the probe: the register keeps the cap of the probe

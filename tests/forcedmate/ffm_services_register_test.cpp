@@ -9,6 +9,7 @@
 
 #include "engine/heuristics/heuristic_flags.h"
 #include "engine/search/solve_state.h"
+#include "platform/clock.h"
 #include "tests/forcedmate/ffm_services_support.h"
 
 using ffm_services_test::TLine;
@@ -35,8 +36,9 @@ TEST(FFMRegisterTest, StoredMateAnswersTheLookupWithinItsDepthOnly) {
   EXPECT_EQ(line.StoredMateDepth(), 9);
   EXPECT_EQ(LookUpFFMNodeInRegister(line.node, kUnbounded), kFFMRegisterMate);  // depth min(13, D) = 13
   EXPECT_EQ(LookUpFFMNodeInRegister(line.node, 5), kFFMRegisterMate);  // bound 9 plies
-  // n = 4: bound 7 plies, below the stored mate's 9: not decided as a mate.
-  EXPECT_NE(LookUpFFMNodeInRegister(line.node, 4), kFFMRegisterMate);
+  // n = 4: bound 7 plies, below the stored mate's 9: a mate known only
+  // beyond the bound decides nothing, neither mate nor no mate.
+  EXPECT_EQ(LookUpFFMNodeInRegister(line.node, 4), kFFMRegisterGoOn);
 }
 
 TEST(FFMRegisterTest, ShortLinesNeitherLookUpNorStore) {
@@ -208,4 +210,27 @@ TEST(FFMRegisterTest, StoredDepthAddsTheUsedAllowanceTwice) {
   EXPECT_EQ(FFMStoredMateDepth(line.node, 9), 15);  // min(11 + 6, 9 + 6)
   StoreFFMNodeMate(line.node, 9);
   EXPECT_EQ(line.StoredMateDepth(), 15);
+}
+
+// A full register makes room once (the shallowest results go first) and then
+// takes the mate; when it stays full the mate is dropped, and the node's
+// result does not depend on it.
+TEST(FFMRegisterTest, FullRegisterEvictsOnceThenStores) {
+  TLine line("k7/8/1K6/8/8/8/8/2Q5 w - -", 13);
+  TLine shallow("k7/8/2K5/8/8/8/8/2Q5 w - -", 13);
+  line.Register()->m_nMaxItems.store(1);
+  line.Register()->Insert(5, shallow.node, true);  // fills the register with a shallow result
+  ASSERT_EQ(line.Register()->GetItemCount(), 1u);
+  line.Register()->m_qwLastEmptyTick.store(-1000000);  // no eviction ran lately
+  StoreFFMNodeMate(line.node, 9);
+  EXPECT_EQ(line.StoredMateDepth(), 9);
+  EXPECT_EQ(line.Register()->GetItemCount(), 1u);
+
+  TLine deep("k7/8/1K6/8/8/8/8/2Q5 w - -", 13);
+  TLine other("k7/8/2K5/8/8/8/8/2Q5 w - -", 13);
+  deep.Register()->m_nMaxItems.store(1);
+  deep.Register()->m_qwLastEmptyTick.store(static_cast<int64_t>(platform::TickCountMs()) + 1000000);  // just ran
+  deep.Register()->Insert(5, other.node, true);
+  StoreFFMNodeMate(deep.node, 9);
+  EXPECT_EQ(deep.StoredMateDepth(), 0);
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "engine/forcedmate/root_entry.h"
 #include "engine/position/make_move.h"
 #include "engine/search/search_node_common.h"
@@ -131,6 +135,32 @@ TEST(FindMateRoot, StoresTheSolvedRootInTheRegister) {
   }
 }
 
+// The solve state and the scheduler's marks at the store of a solved root
+// (11 plies, so only these decide).
+TEST(FindMateRoot, StoreSkippedForASkipOrStopOfThisThreadOrACancel) {
+  struct TCase {
+    uint8_t state;
+    int32_t target;
+    uint8_t hold, cancels;
+    bool stored;
+  } const cases[] = {
+      {SOLVE_RUN, kAllThreads, 0, 0, true},   {SOLVE_PAUSE, kAllThreads, 0, 0, true},
+      {SOLVE_BREAK, 7, 0, 0, true},           {SOLVE_STOP, 7, 0, 0, true},
+      {SOLVE_BREAK, 0, 0, 0, false},          {SOLVE_BREAK, kAllThreads, 0, 0, false},
+      {SOLVE_STOP, kAllThreads, 0, 0, false}, {SOLVE_RUN, kAllThreads, 1, 0, true},
+      {SOLVE_RUN, kAllThreads, 2, 0, false},  {SOLVE_RUN, kAllThreads, 0, 1, false},
+  };
+  for (const TCase& c : cases) {
+    TRootFixture f("4k3/8/4K3/8/8/8/8/R7 w - -", 11, 1);
+    StoreSchedulerState(&f.problem, c.state, c.target);
+    SetContextHold(f.root->m_pSearchContext, c.hold);
+    f.Ctx().m_byStopRequests = c.cancels;
+    StoreSolvedRootPosition(f.root.get());
+    EXPECT_EQ(FindMateInfo(f.problem.m_pRegister, 11, f.root.get(), 0, 0) == RESULT_MATE, c.stored)
+        << int(c.state) << " " << c.target << " " << int(c.hold) << " " << int(c.cancels);
+  }
+}
+
 TEST(RootRepetition, KnightOutAndBackRepeats) {
   TRootFixture f("k7/8/1K6/8/8/8/8/1N6 w - -", 9, 1);
   TChessboard* p = f.root.get();
@@ -162,6 +192,93 @@ TEST(FindMateRoot, PreSearchAfterAQueenCaptureAtStagesSevenToNine) {
     ResetRootEntryTrace();
     EXPECT_EQ((DispatchFindMateRoot<1, 0>(root)) == RESULT_MATE, fallback != 0);
     EXPECT_EQ(LastRootEntryOfThread().depth, 11);
+  }
+}
+
+// A pause for every thread or a hold of the context: the root waits before
+// its fixed first move until the state changes, then plays it or ends.
+TEST(FindMateRoot, WaitsOnAPauseOrHoldUntilReleased) {
+  struct TCase {
+    uint8_t state, hold;                // in force at the call
+    uint8_t laterState, laterHold;      // written while the root waits
+    TSearchResult expected;
+  } const cases[] = {
+      {SOLVE_PAUSE, 0, SOLVE_RUN, 0, RESULT_MATE},      // resume: the key is played
+      {SOLVE_PAUSE, 0, SOLVE_STOP, 0, RESULT_NO_MATE},  // a stop during the pause
+      {SOLVE_RUN, 1, SOLVE_RUN, 0, RESULT_MATE},        // the hold is lifted
+      {SOLVE_RUN, 1, SOLVE_RUN, 2, RESULT_NO_MATE},     // the scheduler stops the context
+  };
+  for (const TCase& c : cases) {
+    TRootFixture f("4k3/8/4K3/8/8/8/8/R7 w - -", 3, 1);
+    StoreSchedulerState(&f.problem, c.state, kAllThreads);
+    SetContextHold(f.root->m_pSearchContext, c.hold);
+    std::future<TSearchResult> result = std::async(std::launch::async, [&f] { return f.Solve(TChessMove{0, 56, 0, 0}); });
+    EXPECT_EQ(result.wait_for(std::chrono::milliseconds(60)), std::future_status::timeout);
+    StoreSchedulerState(&f.problem, c.laterState, kAllThreads);
+    SetContextHold(f.root->m_pSearchContext, c.laterHold);
+    EXPECT_EQ(result.get(), c.expected) << int(c.state) << " " << int(c.laterState) << " " << int(c.laterHold);
+  }
+}
+
+// After each child search the root ends a skip request aimed below it: at
+// its own thread, at every thread, or at the worker that searches below it
+// (line index 4 here). A 32-bit id whose low 16 bits are that index names
+// another thread, and a request at the root's own level is left to the poll.
+TEST(RootRestore, EndsOnlyASkipAimedBelowTheRoot) {
+  struct TCase {
+    int32_t target;
+    uint16_t level;
+    uint8_t after;
+  } const cases[] = {
+      {0, 2, SOLVE_RUN},           {kAllThreads, 2, SOLVE_RUN}, {4, 2, SOLVE_RUN},
+      {65536 + 4, 2, SOLVE_BREAK}, {5, 2, SOLVE_BREAK},         {kAllThreads, 3, SOLVE_BREAK},
+  };
+  for (const TCase& c : cases) {
+    TRootFixture f("4k3/8/4K3/8/8/8/8/R7 w - -", 3, 1);
+    f.problem.m_nMultithreadingLevels = 1;
+    f.Ctx().m_nWorkerCount = 4;
+    StoreSavedSchedulerState(&f.problem, SOLVE_RUN, kAllThreads);
+    StoreSchedulerState(&f.problem, SOLVE_BREAK, c.target);
+    f.problem.m_shPausePlies = c.level;
+    RestoreSolveStateAfterReply(f.root.get());
+    EXPECT_EQ(f.problem.m_nSolveState.load(), c.after) << c.target << " " << c.level;
+  }
+}
+
+// With a spare-record index at or above the root's plies the first move and
+// each reply go to spare records of their own, so every reply starts from the
+// unchanged first-move position and the answers stay those of the oracle.
+TEST(FindMateRoot, SpareRecordsKeepFirstMoveAndReplyApart) {
+  const char* fen = "kbK5/pp6/1P6/8/8/8/8/R7 w - -";
+  const oracle::Position pos = oracle::FromFen(fen);
+  const std::vector<oracle::Move> keys = oracle::MatingKeys(pos, 2);
+  TRootFixture f(fen, 3, 1);
+  f.Ctx().m_shSpareIndex = kSpareRecords - 1;
+  TChessboard* stackRecord = &f.root->m_pSearchContext->m_pPlyStack[3];
+  stackRecord->m_pParent = nullptr;
+  for (const oracle::Move& m : oracle::LegalMoves(pos))
+    EXPECT_EQ(f.Solve(ToEngineMove(m)) == RESULT_MATE, Contains(keys, m)) << oracle::MoveText(m);
+  EXPECT_EQ(stackRecord->m_pParent, nullptr);
+  EXPECT_EQ(f.root->m_pSearchContext->m_pSpareRecords[3].m_pParent, f.root.get());
+}
+
+// One-colour modes 1 and 2 store the root under a marked key. When every
+// square of the mark's colour is taken the root is not stored at all: under
+// the plain key it would answer positions outside the mode.
+TEST(FindMateRoot, OneColourRootWithoutAMarkSquareIsNotStored) {
+  // Every square of files b, d, f and h is occupied; files a, c, e, g are empty.
+  const char* full = "1k1r1r1r/1p1p1p1p/1p1p1p1p/1b1b1b1n/1B1B1B1N/1P1P1P1P/1P1P1P1P/1K1R1R1R w - -";
+  struct TCase {
+    int mode;
+    bool plainKeyStored;
+  } const cases[] = {{0, true}, {1, false}, {2, false}};
+  for (const TCase& c : cases) {
+    TRootFixture f(full, 11, 1);
+    f.root->m_cLineState = static_cast<uint8_t>((f.root->m_cLineState & ~LS_ONE_COLOUR_MASK) | c.mode);
+    StoreSolvedRootPosition(f.root.get());
+    f.root->m_cLineState &= static_cast<uint8_t>(~LS_ONE_COLOUR_MASK);
+    EXPECT_EQ(FindMateInfo(f.problem.m_pRegister, 11, f.root.get(), 0, 0) == RESULT_MATE, c.plainKeyStored) << c.mode;
+    EXPECT_EQ(f.root->m_aBoard[0], 0) << c.mode;  // the mode-2 mark is gone again
   }
 }
 

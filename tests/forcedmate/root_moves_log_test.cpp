@@ -1,72 +1,25 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/heuristics/heuristic_flags.h"
-#include "engine/position/chessboard_id.h"
 #include "engine/search/moves_log.h"
 #include "tests/forcedmate/root_support.h"
+#include "tests/support/moves_log_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using moves_log_fixture::MaskPositionIds;
+using moves_log_fixture::PositionId;
 using root_test::TRootFixture;
 
-// Runs the test inside a fresh working folder and goes back afterwards.
-class TWorkingFolder {
- public:
-  TWorkingFolder() : m_previous(fs::current_path()) {
-    m_folder = fs::temp_directory_path() / ("root_moves_log_test_" + std::to_string(::getpid()));
-    fs::remove_all(m_folder);
-    fs::create_directories(m_folder);
-    fs::current_path(m_folder);
-  }
-  ~TWorkingFolder() {
-    fs::current_path(m_previous);
-    fs::remove_all(m_folder);
-  }
-  std::string Read(const std::string& name) const { return ReadFile(m_folder / name); }
-  bool Exists(const std::string& name) const { return fs::exists(m_folder / name); }
-  static std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
- private:
-  fs::path m_previous;
-  fs::path m_folder;
+// The log files land in a fresh working folder of this test.
+struct TWorkingFolder : moves_log_fixture::TWorkingFolder {
+  TWorkingFolder() : moves_log_fixture::TWorkingFolder("root_moves_log_test") {}
 };
-
-// Replaces the position id of every move line by "{id}"; the ids in order.
-std::string MaskPositionIds(const std::string& log, std::vector<std::string>* ids) {
-  static const std::regex moveLine(R"(^(\t+\d+(?:\.| \.\.\. )\S+) (\S+)(.*)$)");
-  std::istringstream in(log);
-  std::string out, line;
-  std::smatch m;
-  while (std::getline(in, line)) {
-    if (std::regex_match(line, m, moveLine)) {
-      ids->push_back(m[2]);
-      line = m[1].str() + " {id}" + m[3].str();
-    }
-    out += line + "\n";
-  }
-  return out;
-}
-
-std::string PositionId(const char* fen, uint16_t plies) {
-  const TChessboard board = BoardFromFen(fen, plies);
-  TChessboardId id;
-  BuildChessboardId(&id, board.m_aBoard);
-  return ToAlphanum6(id);
-}
 
 struct TLoggedRoot : TRootFixture {
   explicit TLoggedRoot(const char* fen, uint16_t plies, uint8_t stage, int32_t problemId) : TRootFixture(fen, plies, stage) {

@@ -248,14 +248,20 @@ TEST(BatchSolveRerun, ThreadsOptionForbidsTheRequestAndAStopEndsTheRun) {
 TEST(BatchSolveRerun, WorkerErrorsAreReportedAtTheEnd) {
   TScriptedDriverScope driver({0});
   TCountingPrompt prompt(TPromptAnswer::Yes);
-  auto problem = MakeProblem("k7/8/2K5/8/8/8/8/1R6 w", 3);
+  auto problem = MakeProblem("k7/8/2K5/8/8/8/8/1R6 w", 13);
+  problem->m_nOptionFlags |= OPT_ALLSOLUTIONS;
   SetSolveDriverOverride([](TProblem* p, bool, bool, std::vector<TChessMove>*) -> int8_t {
     RecordThreadError(p);
     return 0;
   });
-  RunHeadless(problem.get());
+  const THeadlessRun run = RunHeadless(problem.get());
   ASSERT_EQ(prompt.texts.size(), 1u);
   EXPECT_EQ(prompt.texts[0], "A thread has completed with error.");
+  // The failure is the result: no "No solution", no record to answer from later.
+  EXPECT_NE(run.output.find("Prob.#7 M0 Failed: a thread has completed with error ("), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("No solution"), std::string::npos);
+  EXPECT_EQ(IsRootLineKnownForMoves(&problem->m_mapRegister, -1), 0);
 }
 
 // ---------------------------------------------------------------- slots and online wait

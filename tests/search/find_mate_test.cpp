@@ -14,6 +14,8 @@
 #include "engine/position/white_moves.h"
 #include "engine/search/black_defences.h"
 #include "engine/search/find_mate.h"
+#include "engine/search/level_launcher.h"
+#include "engine/search/search_node_common.h"
 #include "engine/search/solve_state.h"
 #include "engine/search/worker_handover.h"
 #include "platform/clock.h"
@@ -245,9 +247,11 @@ TEST(FindMateWorkers, LevelAgreesWithOracle) {
       TSearchFixture f(fen, static_cast<uint16_t>(2 * n - 1));
       f.problem.m_nMultithreadingLevels = 2;
       f.problem.m_nThreadsPerLevel = 4;
+      NodeContext(f.get()).m_nWorkerCount = 4;
       TMoveList moves;
       BuildWhiteMoves(f.get(), moves);
-      const TSearchResult r = StartMode0Threads(f.get(), moves.Size(), moves.m_aMoves);
+      const TSearchResult r = FindMateMultithreadingLevel<false, kThreadModeFindMate>(
+          f.get(), static_cast<uint8_t>(moves.Size()), moves.m_aMoves);
       EXPECT_EQ(r == RESULT_MATE, oracle::WhiteMatesIn(reference, n)) << fen << " n=" << n;
     }
   }
@@ -261,6 +265,7 @@ TEST(FindMateWorkers, NodeTwoPliesBelowTheRootHandsItsListToALevel) {
   f.get()->m_shHeurFlags |= HF_SEARCH_0020;
   f.problem.m_nMultithreadingLevels = 2;
   f.problem.m_nThreadsPerLevel = 64;
+  NodeContext(f.get()).m_nWorkerCount = 64;
   f.problem.m_nSchedulerLevels = 0;
   EXPECT_EQ(FindMate(f.get()), RESULT_MATE);
 }
@@ -272,7 +277,9 @@ TEST(FindMateWorkers, StopMakesTheLevelReturnZero) {
   f.problem.SetSolveState(SOLVE_STOP, -1);
   TMoveList moves;
   BuildWhiteMoves(f.get(), moves);
-  EXPECT_EQ(StartMode0Threads(f.get(), moves.Size(), moves.m_aMoves), RESULT_NO_MATE);
+  EXPECT_EQ((FindMateMultithreadingLevel<false, kThreadModeFindMate>(f.get(), static_cast<uint8_t>(moves.Size()),
+                                                                      moves.m_aMoves)),
+            RESULT_NO_MATE);
 }
 
 TEST(FindMateWorkers, MultithreadingLevelsOneNeverStartsALevel) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/heuristics/heuristic_flags.h"
+#include "engine/search/batch_solve.h"
+#include "engine/search/search_lookups.h"
 #include "engine/search/solving_thread.h"
 #include "engine/search/thread_slots.h"
 #include "tests/search/first_move_drivers_support.h"
@@ -73,8 +75,9 @@ TEST(FirstMoveDrivers, FirstSolutionGivesOneOracleKey) {
         const std::vector<std::string> keys = d.OracleKeys(mate.moves);
         EXPECT_EQ(d.Solve(), 0);
         ASSERT_EQ(d.solutions.Size(), keys.empty() ? 0u : 1u);
-        if (!keys.empty())
+        if (!keys.empty()) {
           EXPECT_NE(std::find(keys.begin(), keys.end(), d.SortedSolutionTexts()[0]), keys.end());
+        }
         // The stop that ended the workers of a finished solve is taken back:
         // the caller does not read the solve as stopped.
         EXPECT_EQ(d.problem->m_nSolveState.load(), SOLVE_RUN);
@@ -191,6 +194,65 @@ TEST(FirstMoveDrivers, FailedThreadCreationIsChecked) {
     EXPECT_STREQ(e.what(), "Out of memory.");
   }
   SetWorkerThreadStartLimit(-1);
+}
+
+TChessMove NthMove(int i) {
+  TChessMove move;
+  move.From = static_cast<uint8_t>(i / 64);
+  move.To = static_cast<uint8_t>(i % 64);
+  return move;
+}
+
+// Each found move is recorded once; a stop-on-n-solutions option stops the
+// whole solve as soon as the n-th distinct move is recorded, and not before.
+TEST(UpdateBestLineProgress, RecordsEachMoveOnceAndStopOptionsAct) {
+  struct Case {
+    const char* name;
+    uint32_t options;
+    size_t stopAt;  // 0: never
+  };
+  const Case cases[] = {{"no option", 0, 0},
+                        {"STOPONDUAL", OPT_STOPONDUAL, 2},
+                        {"STOPON3SOL", OPT_STOPON3SOL, 3},
+                        {"STOPON4SOL", OPT_STOPON4SOL, 4},
+                        {"the first option that holds", OPT_STOPON3SOL | OPT_STOPON4SOL, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TProblem problem(1u);
+    problem.m_nOptionFlags = c.options;
+    for (size_t n = 1; n <= 5; ++n) {
+      UpdateBestLineProgress(&problem, NthMove(static_cast<int>(n)));
+      TChessMove again = NthMove(static_cast<int>(n));
+      again.Flag = 0x55;  // the score does not make it another move
+      UpdateBestLineProgress(&problem, again);
+      ASSERT_EQ(problem.m_vSolutions.Size(), n);
+      const bool stopped = c.stopAt != 0 && n >= c.stopAt;
+      EXPECT_EQ(problem.m_nSolveState.load(), stopped ? SOLVE_STOP : SOLVE_RUN) << n << " solutions";
+      if (stopped) {
+        EXPECT_EQ(problem.m_nSolveStateThreadId.load(), kAllThreads);
+      }
+    }
+    EXPECT_EQ(problem.m_bSolveStateSpin.load(), 0);
+  }
+}
+
+// A solve that holds a shared solution slot publishes every distinct move
+// there in the order found; a full slot takes no more and keeps what it has.
+TEST(UpdateBestLineProgress, PublishesInTheSolutionSlot) {
+  TProblem problem(1u);
+  AcquireSolutionSlot(&problem);
+  ASSERT_NE(problem.m_pSolutionSlot, nullptr);
+  TSolutionSlot* slot = problem.m_pSolutionSlot;
+  for (int i = 0; i < 3; ++i) UpdateBestLineProgress(&problem, NthMove(i + 1));
+  UpdateBestLineProgress(&problem, NthMove(2));
+  ASSERT_EQ(slot->m_nPublished.load(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(IsSameSearchMove(slot->m_aMoves[i], NthMove(i + 1)));
+  for (int i = 3; i < kMaxMoves; ++i) UpdateBestLineProgress(&problem, NthMove(i + 1));
+  EXPECT_EQ(problem.m_vSolutions.Size(), static_cast<size_t>(kMaxMoves));
+  EXPECT_EQ(slot->m_nPublished.load(), kSolutionSlotMoves);
+  EXPECT_EQ(slot->m_nReservation.load(), kSolutionSlotMoves);
+  EXPECT_TRUE(IsSameSearchMove(slot->m_aMoves[0], NthMove(1)));  // not overwritten by a wrap
+  ReleaseSolutionSlot(&problem);
 }
 
 }  // namespace

@@ -62,6 +62,13 @@ TEST(FirstMoveDriverResults, FirstSolutionTakesTheLowestWorkerThatMated) {
   TMoveList moves;
   BuildWhiteMoves(fresh.root, moves);
   EXPECT_TRUE(IsSameSearchMove(d.solutions[0], moves[1]));
+  // A move the caller's solutions already hold is not appended again, even
+  // when they do not refuse duplicates themselves.
+  TDriverProblem again(KnownMates()[0].fen, 2, 4, SOLVE_MODE_FIRST_SOLUTION);
+  again.solutions.m_bUnique = false;
+  again.solutions.Append(moves[1]);
+  EXPECT_EQ(again.Solve(), 0);
+  EXPECT_EQ(again.solutions.Size(), 1u);
 }
 
 TEST(FirstMoveDriverResults, AllSolutionsGatherEachMoveOnceInWorkerOrder) {
@@ -73,7 +80,9 @@ TEST(FirstMoveDriverResults, AllSolutionsGatherEachMoveOnceInWorkerOrder) {
     return 1;
   });
   TDriverProblem d(KnownMates()[0].fen, 2, 3, SOLVE_MODE_ALL_SOLUTIONS);
+  d.problem->m_nWorkersDone = 9;  // left from an earlier run
   EXPECT_EQ(d.Solve(), 1);
+  EXPECT_EQ(d.problem->m_nWorkersDone.load(), 3);  // every worker counted itself
   TMoveList moves;
   BuildWhiteMoves(d.root, moves);
   ASSERT_EQ(d.solutions.Size(), 3u);
@@ -85,6 +94,102 @@ TEST(FirstMoveDriverResults, AllSolutionsWithoutAnyIsZero) {
   TDriverProblem d(KnownMates()[0].fen, 2, 3, SOLVE_MODE_ALL_SOLUTIONS);
   EXPECT_EQ(d.Solve(), 0);
   EXPECT_TRUE(d.solutions.Empty());
+}
+
+// ---- found solutions and the stop-on-n-solutions options ----
+
+// A real all-solutions solve records every key it finds on the problem; a
+// stop-on-n-solutions option ends it once n keys are recorded, and that stop
+// stays after the driver (the solve reads as stopped, not as finished).
+TEST(FirstMoveDriverResults, FoundSolutionsAreRecordedAndStopOptionsEndTheSolve) {
+  const char* fen = "k7/8/1K6/8/8/8/8/2Q5 w";
+  const std::vector<std::string>& keys = CachedOracleKeys(fen, 2);
+  ASSERT_GE(keys.size(), 5u);
+  struct Case {
+    uint32_t option;
+    size_t stopAt;  // 0: never
+  };
+  const Case cases[] = {{0, 0}, {OPT_STOPONDUAL, 2}, {OPT_STOPON3SOL, 3}, {OPT_STOPON4SOL, 4}};
+  for (const Case& c : cases) {
+    for (uint32_t threads : {1u, 4u}) {
+      SCOPED_TRACE("option " + std::to_string(c.option) + " threads " + std::to_string(threads));
+      TDriverProblem d(fen, 2, threads, SOLVE_MODE_ALL_SOLUTIONS);
+      d.problem->m_nOptionFlags = c.option;
+      EXPECT_EQ(d.Solve(), 1);
+      std::vector<oracle::Move> recorded;
+      for (const TChessMove& m : d.problem->m_vSolutions) recorded.push_back(sample_collection::ToOracle(m));
+      const std::vector<std::string> texts = sample_collection::SortedTexts(recorded);
+      for (const std::string& found : texts) EXPECT_NE(std::find(keys.begin(), keys.end(), found), keys.end());
+      if (c.stopAt == 0) {
+        EXPECT_EQ(texts, keys);  // every key recorded once
+        EXPECT_EQ(d.problem->m_nSolveState.load(), SOLVE_RUN);
+        EXPECT_EQ(d.SortedSolutionTexts(), keys);
+        continue;
+      }
+      EXPECT_EQ(d.problem->m_nSolveState.load(), SOLVE_STOP);
+      EXPECT_EQ(d.problem->m_nSolveStateThreadId.load(), kAllThreads);
+      EXPECT_GE(texts.size(), c.stopAt);
+      if (threads == 1) {
+        // One worker stops at the n-th key: n recorded, n returned.
+        EXPECT_EQ(texts.size(), c.stopAt);
+        EXPECT_EQ(d.SortedSolutionTexts(), texts);
+      }
+      EXPECT_LT(d.solutions.Size(), keys.size());
+    }
+  }
+}
+
+// A stop that lands while the driver joins its workers (after the driver's
+// own stop) is not taken back with the driver's stop: the user's Stop and a
+// stop-on-n-solutions option stay in force.
+TEST(FirstMoveDriverResults, AStopArrivingDuringTheJoinStays) {
+  enum class TLate { None, UserStop, StopOption };
+  struct Case {
+    const char* name;
+    uint8_t mode;
+    TLate late;
+    uint8_t stateAfter;
+  };
+  const Case cases[] = {
+      {"first solution, nothing late", SOLVE_MODE_FIRST_SOLUTION, TLate::None, SOLVE_RUN},
+      {"first solution, user's stop", SOLVE_MODE_FIRST_SOLUTION, TLate::UserStop, SOLVE_STOP},
+      {"all solutions, user's stop", SOLVE_MODE_ALL_SOLUTIONS, TLate::UserStop, SOLVE_STOP},
+      {"all solutions, stop option", SOLVE_MODE_ALL_SOLUTIONS, TLate::StopOption, SOLVE_STOP},
+  };
+  static TLate late;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    late = c.late;
+    // Worker 0 mates with move 0 and closes every move; worker 1 waits for
+    // the driver's stop, then the late stop comes in before it ends.
+    TSearchOverride search([](TFirstMoveWorker* w) -> uint8_t {
+      TProblem* problem = w->m_pPosition->m_pProblem;
+      if (w->m_nIndex == 0) {
+        {
+          std::lock_guard<std::mutex> lock(w->m_pTable->m_mtx);
+          for (TFirstMoveEntry& e : w->m_pTable->m_vMoves) e.m_nStatus = FIRST_MOVE_REFUTED;
+        }
+        w->m_vSolutions.Append(TableMove(w, 0));
+        UpdateBestLineProgress(problem, TableMove(w, 0));
+        w->m_nResult = 1;
+        return 1;
+      }
+      WaitForStop(w);
+      if (late == TLate::UserStop) {
+        problem->m_bStopRequested = 1;
+        SetStopStateForAll(problem);
+      } else if (late == TLate::StopOption) {
+        UpdateBestLineProgress(problem, TableMove(w, 1));
+      }
+      w->m_nResult = 2;
+      return 0;
+    });
+    TDriverProblem d(KnownMates()[0].fen, 2, 2, c.mode);
+    d.problem->m_nOptionFlags = OPT_STOPONDUAL;
+    d.Solve();
+    EXPECT_EQ(d.problem->m_nSolveState.load(), c.stateAfter);
+    EXPECT_EQ(d.problem->m_nSolveStateThreadId.load(), kAllThreads);
+  }
 }
 
 // ---- the waits ----
@@ -183,6 +288,7 @@ TEST(SolvingThreadProc, GivesBackOnlyItsOwnStop) {
     std::atomic<uint32_t> done{0};
     EXPECT_EQ(SolvingThreadProc(&worker, &done), 1u);
     EXPECT_EQ(done.load(), 1u);
+    EXPECT_EQ(d.problem->m_nWorkersDone.load(), 1);
     EXPECT_EQ(d.problem->m_nSolveState.load(), c.stateAfter);
     EXPECT_EQ(worker.m_pPosition->m_pSearchContext->m_State.p.m_bRaisedStop, 0);
     EXPECT_EQ(d.problem->m_nThreadErrors.load(), 0u);

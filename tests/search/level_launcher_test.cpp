@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,52 @@ TEST(LevelLauncherWorker, AStopRaisedForItsOwnIdIsGivenBack) {
     EXPECT_EQ(f.pb.problem->m_nSolveState.load(), level == kAllThreads ? SOLVE_STOP : SOLVE_RUN);
     EXPECT_EQ(f.pb.Context().m_bRaisedStop, 0);
   }
+}
+
+// The worker's first node searches only its share, in every mode: a share
+// of the oracle's keys mates, a share of the other moves does not, and no
+// deeper node finds the share afterwards.
+TEST(LevelLauncherWorker, EveryModeSearchesOnlyItsShare) {
+  const char* fen = "k7/8/2K5/8/8/8/8/7R w - - 0 1";  // mate in 2
+  const oracle::Position reference = oracle::FromFen(fen);
+  std::vector<std::string> keys;
+  for (const oracle::Move& m : oracle::MatingKeys(reference, 2)) keys.push_back(oracle::MoveText(m));
+  ASSERT_FALSE(keys.empty());
+  for (const int32_t mode : {0, 1, 2}) {
+    for (const bool keyShare : {true, false}) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + (keyShare ? ", keys" : ", other moves"));
+      TProblemBoard pb(fen, 3);
+      pb.problem->m_pRegister = nullptr;
+      TMoveList all;
+      BuildWhiteMoves(pb.Position(), all);
+      std::vector<TChessMove> share;
+      for (int i = 0; i < all.Size(); ++i) {
+        const bool isKey = std::find(keys.begin(), keys.end(), MoveText(all[i])) != keys.end();
+        if (isKey == keyShare) share.push_back(all[i]);
+      }
+      ASSERT_FALSE(share.empty());
+      TLevelThreadSlot slot;
+      slot.m_pNode = pb.Position();
+      slot.m_nThreadMode = mode;
+      slot.m_byMoveCount = static_cast<uint8_t>(share.size());
+      slot.m_pMoves = share.data();
+      slot.m_chThreadState.store(SLOT_RUNNING);
+      FindMateMultithreadingLevelThreadProc(&slot);
+      EXPECT_EQ(slot.m_byResult.load() == RESULT_MATE, keyShare) << static_cast<int>(slot.m_byResult.load());
+      EXPECT_EQ(pb.Context().m_byUseHandedMoves, 0);
+    }
+  }
+}
+
+// The single-thread nodes leave their repetition reach at their own plies;
+// that is the depth mark a worker publishes (not the entry above it).
+TEST(LevelLauncherWorker, PublishesTheDepthMarkOfTheNodesOwnPlies) {
+  TSlotFixture f;
+  f.slot.m_nThreadMode = 3;  // no search: the marks stay as set
+  f.pb.Context().m_aPlyValue[3] = 5;
+  f.pb.Context().m_aPlyValue[4] = 777;
+  FindMateMultithreadingLevelThreadProc(&f.slot);
+  EXPECT_EQ(f.slot.m_shDepthMark, 5);
 }
 
 // ---- whole levels ----

@@ -1,79 +1,29 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <algorithm>
-#include <fstream>
-#include <regex>
-#include <sstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/heuristics/heuristic_flags.h"
 #include "engine/heuristics/heuristic_texts.h"
-#include "engine/position/chessboard_id.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/moves_log.h"
 #include "problems/problem.h"
 #include "tests/position/test_boards.h"
+#include "tests/support/moves_log_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using moves_log_fixture::BoardId;
+using moves_log_fixture::MaskPositionIds;
+using moves_log_fixture::PositionId;
 
-// Runs the test inside a fresh working folder and goes back afterwards.
-class TWorkingFolder {
- public:
-  TWorkingFolder() : m_previous(fs::current_path()) {
-    m_folder = fs::temp_directory_path() / ("moves_log_test_" + std::to_string(::getpid()));
-    fs::remove_all(m_folder);
-    fs::create_directories(m_folder);
-    fs::current_path(m_folder);
-  }
-  ~TWorkingFolder() {
-    fs::current_path(m_previous);
-    fs::remove_all(m_folder);
-  }
-  std::string Read(const std::string& name) const { return ReadFile(m_folder / name); }
-  bool Exists(const std::string& name) const { return fs::exists(m_folder / name); }
-  static std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
- private:
-  fs::path m_previous;
-  fs::path m_folder;
+// The log files land in a fresh working folder of this test.
+struct TWorkingFolder : moves_log_fixture::TWorkingFolder {
+  TWorkingFolder() : moves_log_fixture::TWorkingFolder("moves_log_test") {}
 };
-
-std::string BoardId(const TChessboard& board) {
-  TChessboardId id;
-  BuildChessboardId(&id, board.m_aBoard);
-  return ToAlphanum6(id);
-}
-
-// The id of a FEN position (its plies fit the side to move).
-std::string PositionId(const char* fen) {
-  return BoardId(BoardFromFen(fen, std::string(fen).find(" b ") != std::string::npos ? 2 : 1));
-}
-
-// Replaces the position id of every move line by "{id}"; the ids in order.
-std::string MaskPositionIds(const std::string& log, std::vector<std::string>* ids) {
-  static const std::regex moveLine(R"(^(\t+\d+(?:\.| \.\.\. )\S+) (\S+)(.*)$)");
-  std::istringstream in(log);
-  std::string out, line;
-  std::smatch m;
-  while (std::getline(in, line)) {
-    if (std::regex_match(line, m, moveLine)) {
-      ids->push_back(m[2]);
-      line = m[1].str() + " {id}" + m[3].str();
-    }
-    out += line + "\n";
-  }
-  return out;
-}
 
 // The problem, a root position with its context (thread 0) and a child record.
 struct TLogFixture {
@@ -120,8 +70,8 @@ TEST(MovesLog, TwoMoverMatchesTheGoldenLog) {
   const fs::path golden = fs::path(__FILE__).parent_path() / "golden" / "moves_log_two_mover.log";
   EXPECT_EQ(log, TWorkingFolder::ReadFile(golden));
   ASSERT_EQ(ids.size(), 16u);
-  EXPECT_EQ(ids[8], PositionId("kbK5/pp6/RP6/8/8/8/8/8 b - -"));  // after the key 1.Ra6
-  EXPECT_EQ(ids[9], PositionId("kbK5/p7/pP6/8/8/8/8/8 w - -"));   // after 1 ... b7:a6
+  EXPECT_EQ(ids[8], PositionId("kbK5/pp6/RP6/8/8/8/8/8 b - -", 2));  // after the key 1.Ra6
+  EXPECT_EQ(ids[9], PositionId("kbK5/p7/pP6/8/8/8/8/8 w - -", 1));   // after 1 ... b7:a6
 }
 
 TEST(MovesLog, FirstMoveLabelsAndMoveForms) {

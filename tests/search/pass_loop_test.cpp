@@ -2,81 +2,34 @@
 // a two-mover, both forms give the oracle's keys, and the loop honours a
 // pause and a stop without overwriting them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/heuristics/heuristic_flags.h"
-#include "engine/position/chessboard_id.h"
 #include "engine/search/progress.h"
 #include "engine/search/solve_position.h"
 #include "engine/search/solve_state.h"
 #include "storage/registers/register_options.h"
 #include "tests/search/probe_test_support.h"
+#include "tests/support/moves_log_fixture.h"
 
 using namespace probe_test_support;
 
 namespace {
 
 namespace fs = std::filesystem;
+using moves_log_fixture::MaskPositionIds;
+using moves_log_fixture::PositionId;
 
-// Runs the test inside a fresh working folder and goes back afterwards.
-class TWorkingFolder {
- public:
-  TWorkingFolder() : m_previous(fs::current_path()) {
-    m_folder = fs::temp_directory_path() / ("pass_loop_test_" + std::to_string(::getpid()));
-    fs::remove_all(m_folder);
-    fs::create_directories(m_folder);
-    fs::current_path(m_folder);
-  }
-  ~TWorkingFolder() {
-    fs::current_path(m_previous);
-    fs::remove_all(m_folder);
-  }
-  std::string Read(const std::string& name) const { return ReadFile(m_folder / name); }
-  bool Exists(const std::string& name) const { return fs::exists(m_folder / name); }
-  static std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
- private:
-  fs::path m_previous;
-  fs::path m_folder;
+// The log files land in a fresh working folder of this test.
+struct TWorkingFolder : moves_log_fixture::TWorkingFolder {
+  TWorkingFolder() : moves_log_fixture::TWorkingFolder("pass_loop_test") {}
 };
-
-// Replaces the position id of every move line by "{id}"; the ids in order.
-std::string MaskPositionIds(const std::string& log, std::vector<std::string>* ids) {
-  static const std::regex moveLine(R"(^(\t+\d+(?:\.| \.\.\. )\S+) (\S+)(.*)$)");
-  std::istringstream in(log);
-  std::string out, line;
-  std::smatch m;
-  while (std::getline(in, line)) {
-    if (std::regex_match(line, m, moveLine)) {
-      ids->push_back(m[2]);
-      line = m[1].str() + " {id}" + m[3].str();
-    }
-    out += line + "\n";
-  }
-  return out;
-}
-
-std::string PositionId(const char* fen, uint16_t plies) {
-  const TChessboard board = BoardFromFen(fen, plies);
-  TChessboardId id;
-  BuildChessboardId(&id, board.m_aBoard);
-  return ToAlphanum6(id);
-}
 
 TEST(PassLoop, LoggedTwoMoverMatchesTheGoldenLog) {
   TWorkingFolder folder;
@@ -87,6 +40,9 @@ TEST(PassLoop, LoggedTwoMoverMatchesTheGoldenLog) {
   ASSERT_EQ(SolvePositionWithMovesLog(pb.Position(), 3, &solutions, false, false, true, false, false, 1), 1);
   EXPECT_EQ(SortedTexts(solutions), std::vector<std::string>{"a1a6"});
   EXPECT_EQ(pb.Context().m_pMovesLog, nullptr);  // closed on return
+  // The early return leaves no pointer to the finished call's first-move list.
+  EXPECT_EQ(pb.Context().m_aMoveList[3], nullptr);
+  EXPECT_EQ(MoveText(pb.Context().m_LastFirstMove), "a1a6");
 
   std::vector<std::string> ids;
   const std::string log = MaskPositionIds(folder.Read("MovesLogger_problem21_thread0.log"), &ids);
@@ -132,6 +88,53 @@ TEST_P(BothFormsTest, KeysOfTheOracle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UnloggedAndLogged, BothFormsTest, ::testing::Values(false, true));
+
+// A stop rule ends the solve by its own return: it leaves no stop behind, so
+// the next solve of the same problem finds the solutions again.
+TEST(PassLoop, AStopRuleLeavesNoStopForTheNextSolve) {
+  const char* fen = "6k1/5ppp/8/8/8/8/8/RR4K1 w";  // Ra8 and Rb8 both mate
+  const std::vector<std::string> keys = sample_collection::SortedTexts(oracle::MatingKeys(oracle::FromFen(fen), 1));
+  ASSERT_EQ(keys.size(), 2u);
+  TWorkingFolder folder;
+  TProblemBoard pb(fen, 1);
+  pb.problem->m_nSolveMode = SOLVE_MODE_ALL_SOLUTIONS;
+  pb.problem->SetOption(OPT_STOPONDUAL, true);
+  for (const bool logged : {false, true, false}) {
+    std::vector<TChessMove> solutions;
+    EXPECT_EQ(logged ? SolvePositionWithMovesLog(pb.Position(), 1, &solutions, false, false, false, false, false, 1)
+                     : SolvePosition(pb.Position(), 1, &solutions, false, false, false, false, false, 1),
+              1);
+    EXPECT_EQ(SortedTexts(solutions), keys);
+    EXPECT_EQ(pb.problem->m_nSolveState.load(), SOLVE_RUN);
+  }
+}
+
+// The process-wide hook hears of every first move searched without a mate;
+// the context's report time is taken only when a hook was called. A solve
+// from a reached position (no context reset) still clears the relaxation's
+// blocked-square/key-figure toggle.
+TEST(PassLoop, ProgressHookAndTheStartOfAReachedPosition) {
+  static std::atomic<int> reports{0};
+  TProblemBoard pb("kbK5/pp6/1P6/8/8/8/8/R7 w - -", 3);
+  pb.problem->m_nSolveMode = SOLVE_MODE_ALL_SOLUTIONS;
+  pb.problem->m_bSolvingFromCurrentPosition = 1;
+  pb.Context().m_HeurParams.m_bKeyFigureDLFUSwap = 1;
+  SetProgressCallback(nullptr);
+  std::vector<TChessMove> solutions;
+  ASSERT_EQ(SolvePosition(pb.Position(), 3, &solutions, false, false, true, false, false, 1), 1);
+  EXPECT_EQ(pb.Context().m_ullLastProgressTick, 0u);
+  EXPECT_EQ(pb.Context().m_HeurParams.m_bKeyFigureDLFUSwap, 0);
+
+  SetProgressCallback([](TChessboard*, const char*) { ++reports; });
+  solutions.clear();
+  ASSERT_EQ(SolvePosition(pb.Position(), 3, &solutions, false, false, true, false, false, 1), 1);
+  SetProgressCallback(nullptr);
+  EXPECT_EQ(SortedTexts(solutions), std::vector<std::string>{"a1a6"});
+  // Every legal first move but the key is searched and refuted once.
+  const int legal = static_cast<int>(oracle::LegalMoves(oracle::FromFen("kbK5/pp6/1P6/8/8/8/8/R7 w - -")).size());
+  EXPECT_EQ(reports.load(), legal - 1);
+  EXPECT_NE(pb.Context().m_ullLastProgressTick, 0u);
+}
 
 // ---- pause and stop during the passes ----
 

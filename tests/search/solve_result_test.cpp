@@ -66,18 +66,20 @@ TEST_F(ResultRecordTest, BothHalvesRoundTripThroughTheFile) {
 }
 
 // Storing one half at another depth never relabels the other half: the other
-// half is dropped, in memory and in the file.
-TEST_F(ResultRecordTest, EachHalfKeepsItsOwnDepth) {
+// half keeps its own depth through the file, while the plain record (what an
+// older reader sees) shows only the half stored last.
+TEST_F(ResultRecordTest, EachHalfKeepsItsOwnDepthThroughTheFile) {
   struct Case {
     bool firstHalfFirst;
     uint16_t firstDepth, secondDepth;
-    bool firstHalfValid, allHalfValid;
+    uint16_t singleDepth, allDepth;  // what a new reader finds after reloading
+    bool plainSingle, plainAll;      // the halves the plain record shows
   };
   const Case cases[] = {
-      {true, 7, 7, true, true},    // same depth: both stay
-      {true, 7, 9, false, true},   // single at 7, all at 9: the single half goes
-      {false, 9, 7, true, false},  // all at 9, single at 7: the all-solutions half goes
-      {false, 9, 9, true, true},
+      {true, 7, 7, 7, 7, true, true},
+      {true, 7, 9, 7, 9, false, true},   // the single half stays at 7
+      {false, 9, 7, 7, 9, true, false},  // the all-solutions half stays at 9
+      {false, 9, 9, 9, 9, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.firstHalfFirst << " " << c.firstDepth << " " << c.secondDepth);
@@ -85,22 +87,76 @@ TEST_F(ResultRecordTest, EachHalfKeepsItsOwnDepth) {
     TChessboardRegister<bool> reg;
     Bind(reg);
     if (c.firstHalfFirst) {
-      StoreSingleSolutionResult(&reg, &kE2E4, c.firstDepth, 1);
-      StoreAllSolutionsResult(&reg, {kE2E4}, c.secondDepth, 1);
+      StoreSingleSolutionResult(&reg, &kE2E4, c.firstDepth, 11);
+      ASSERT_TRUE(StoreAllSolutionsResult(&reg, {kE2E4, kD2D4}, c.secondDepth, 22));
     } else {
-      StoreAllSolutionsResult(&reg, {kE2E4}, c.firstDepth, 1);
-      StoreSingleSolutionResult(&reg, &kE2E4, c.secondDepth, 1);
+      ASSERT_TRUE(StoreAllSolutionsResult(&reg, {kE2E4, kD2D4}, c.firstDepth, 22));
+      StoreSingleSolutionResult(&reg, &kE2E4, c.secondDepth, 11);
     }
+    const std::string bytes = ReadAll(RecordFile(reg));
+    EXPECT_EQ(bytes[0], char(c.secondDepth));
+    EXPECT_EQ(bytes[2] != 0, c.plainSingle);
+    EXPECT_EQ(bytes[3] != 0, c.plainAll);
+    const bool hidden = !(c.plainSingle && c.plainAll);
+    EXPECT_EQ(bytes.size(), 48u + 2u * 4u + (hidden ? 12u : 0u));
+
     TChessboardRegister<bool> again;
     Bind(again);
-    EXPECT_EQ(IsRootResultKnownForMoves(&again, -1) != 0, c.firstHalfValid);
-    EXPECT_EQ(IsRootLineKnownForMoves(&again, -1) != 0, c.allHalfValid);
-    EXPECT_EQ(again.m_RootResult.m_shDepth, c.secondDepth);
-    EXPECT_EQ(again.m_vRootLine.size(), c.allHalfValid ? 1u : 0u);
+    EXPECT_EQ(IsRootResultKnownForMoves(&again, -1) != 0, c.plainSingle);
+    EXPECT_EQ(IsRootLineKnownForMoves(&again, -1) != 0, c.plainAll);
+    const TResultRecordDepths depths = GetResultRecordDepths(&again);
+    EXPECT_EQ(depths.firstSolution, c.singleDepth);
+    EXPECT_EQ(depths.allSolutions, c.allDepth);
+    EXPECT_TRUE(IsAllSolutionsResultKnown(&again, c.allDepth));
+    EXPECT_FALSE(IsAllSolutionsResultKnown(&again, c.allDepth + 2));
+    EXPECT_TRUE(IsFirstSolutionResultKnown(&again, c.singleDepth));
+    EXPECT_FALSE(IsFirstSolutionResultKnown(&again, c.singleDepth - 2));  // a key within 7 says nothing about 5
+    EXPECT_EQ(again.m_vRootLine.size(), 2u);
+    EXPECT_EQ(again.m_RootResult.m_nSolveMsA, 11);
+    EXPECT_EQ(again.m_RootResult.m_nSolveMsB, 22);
   }
 }
 
-TEST_F(ResultRecordTest, SameKeyMoveAtSameDepthChangesNothing) {
+TEST_F(ResultRecordTest, HiddenHalfIsShownAgainAtItsDepthAndSurvivesAThirdDepth) {
+  TChessboardRegister<bool> reg;
+  Bind(reg);
+  StoreSingleSolutionResult(&reg, &kE2E4, 7, 1);
+  StoreAllSolutionsResult(&reg, {kD2D4}, 9, 2);
+  StoreAllSolutionsResult(&reg, {kD2D4}, 11, 3);  // the single half keeps 7
+  EXPECT_EQ(GetResultRecordDepths(&reg).firstSolution, 7);
+  EXPECT_EQ(GetResultRecordDepths(&reg).allSolutions, 11);
+  StoreAllSolutionsResult(&reg, {kD2D4}, 7, 4);  // both at 7 again: the plain record
+  const std::string bytes = ReadAll(RecordFile(reg));
+  EXPECT_EQ(bytes.size(), 48u + 4u);
+  EXPECT_EQ(bytes[2], 1);
+  EXPECT_EQ(bytes[3], 1);
+  EXPECT_EQ(GetResultRecordDepths(&reg).firstSolution, 7);
+}
+
+TEST_F(ResultRecordTest, TrailerThatDoesNotBelongToTheRecordIsIgnored) {
+  TChessboardRegister<bool> reg;
+  Bind(reg);
+  StoreSingleSolutionResult(&reg, &kE2E4, 7, 1);
+  StoreAllSolutionsResult(&reg, {kD2D4}, 9, 2);
+  const fs::path file = RecordFile(reg);
+  std::string bytes = ReadAll(file);
+  ASSERT_EQ(bytes.size(), 48u + 4u + 12u);
+  const std::string good = bytes;
+  bytes[bytes.size() - 1] ^= 0x40;  // a damaged check
+  register_files_test::WriteAll(file, bytes);
+  TChessboardRegister<bool> damaged;
+  Bind(damaged);
+  EXPECT_EQ(GetResultRecordDepths(&damaged).firstSolution, 0);
+  EXPECT_EQ(GetResultRecordDepths(&damaged).allSolutions, 9);
+
+  register_files_test::WriteAll(file, good);
+  TChessboardRegister<bool> changed;
+  Bind(changed);
+  changed.m_RootResult.m_nSolveMsA = 99;  // the register's record is no longer the file's
+  EXPECT_EQ(GetResultRecordDepths(&changed).firstSolution, 0);
+}
+
+TEST_F(ResultRecordTest, SameKeyMoveAtSameOrGreaterDepthChangesNothing) {
   TChessboardRegister<bool> reg;
   Bind(reg);
   StoreSingleSolutionResult(&reg, &kE2E4, 7, 10);
@@ -108,6 +164,9 @@ TEST_F(ResultRecordTest, SameKeyMoveAtSameDepthChangesNothing) {
   StoreSingleSolutionResult(&reg, &kE2E4, 7, 99);
   EXPECT_EQ(reg.m_RootResult.m_nDateA, 1);
   EXPECT_EQ(reg.m_RootResult.m_nSolveMsA, 10);
+  StoreSingleSolutionResult(&reg, &kE2E4, 9, 99);  // a mate within 7 plies is also one within 9
+  EXPECT_EQ(reg.m_RootResult.m_nDateA, 1);
+  EXPECT_EQ(reg.m_RootResult.m_shDepth, 7);
 
   StoreSingleSolutionResult(&reg, &kD2D4, 7, 20);
   EXPECT_NE(reg.m_RootResult.m_nDateA, 1);
@@ -184,6 +243,8 @@ TEST_F(ResultLineTest, WithoutAnswerTheLineNamesTheOutcome) {
       {{}, TSolveOutcome::Stopped, "Stopped"},
       {{}, TSolveOutcome::TimedOut, "Timed out"},
       {{kE2E4}, TSolveOutcome::Stopped, "e2-e4 - stopped"},
+      {{}, TSolveOutcome::ThreadError, "Failed: a thread has completed with error"},
+      {{kE2E4}, TSolveOutcome::ThreadError, "e2-e4 - failed: a thread has completed with error"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FormatResultLine(Input(c.result, c.outcome)),
@@ -205,6 +266,11 @@ TEST_F(ResultLineTest, AnswerIsComparedAsAMoveSet) {
   in.result = {};
   in.outcome = TSolveOutcome::Stopped;
   EXPECT_EQ(FormatResultLine(in), "[SnglSolution, 1thrd(s)] Test #17 M1 stopped (42 msec).\n");
+  // A thread error fails the test even when the answer was found.
+  in.result = {kE2E4, kD2D4};
+  in.outcome = TSolveOutcome::ThreadError;
+  EXPECT_EQ(FormatResultLine(in),
+            "[SnglSolution, 1thrd(s)] Test #17 M1 failed: a thread has completed with error (42 msec).\n");
 }
 
 TEST_F(ResultLineTest, MainVariantFirstMoveWithoutAnswer) {
