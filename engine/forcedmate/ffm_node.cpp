@@ -124,6 +124,8 @@ bool TakeHandedFFMMoves(TChessboard* node, TFFMHandOff* handOff) {
 }
 
 TSearchResult HandOverNearLeaf(TChessboard* node, uint16_t a, bool log) {
+  // Counted like the other search nodes: once per leaf hand-over.
+  if (TProblem* problem = node->m_pProblem) problem->m_nSearchNodes.fetch_add(1, std::memory_order_relaxed);
   const uint16_t d = node->m_shPliesLeft;
   const uint16_t m = std::min(a, d);
   TSearchResult r = IsMateInOne(node) ? RESULT_MATE : RESULT_NO_MATE;
