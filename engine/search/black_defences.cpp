@@ -228,14 +228,9 @@ TLoop RunReplyLoop(TBlackNode& node, TMoveList& list, TSearchResult* result) {
   ctx.m_aMoveCount[p] = static_cast<uint8_t>(std::min(list.Size(), 255));
   ctx.m_aMoveList[p] = &list;
   for (int j = 0; j <= list.Size(); ++j) {
-    const TPoll poll = PollSolveState(position);
-    if (poll == TPoll::Stop || poll == TPoll::EndBelow) {
+    if (!PollBeforeReply(position, list, j, true)) {
       *result = RESULT_NO_MATE;
       return TLoop::Return;
-    }
-    if (poll == TPoll::Resumed && j > 0) {
-      PostponeCandidate(position, list, j);
-      j -= 1;
     }
     if (j == list.Size()) break;
     TChessMove reply = list[j];

@@ -84,3 +84,13 @@ void PostponeCandidate(const TChessboard* position, TMoveList& list, int i) {
   for (int k = i - 1; k + 1 < list.Size(); ++k) list[k] = list[k + 1];
   list[list.Size() - 1] = moved;
 }
+
+bool PollBeforeReply(TChessboard* position, TMoveList& list, int& j, bool bRetryLastReply) {
+  const TPoll poll = PollSolveState(position);
+  if (poll == TPoll::Stop || poll == TPoll::EndBelow) return false;
+  if (poll == TPoll::Resumed && j > 0 && (bRetryLastReply || j < list.Size())) {
+    PostponeCandidate(position, list, j);
+    j -= 1;
+  }
+  return true;
+}

@@ -58,3 +58,8 @@ void StoreDoubtfulResult(TChessboard* position, uint16_t depth);
 
 // Postpones candidate i - 1 of the list by the problem's postpone mode.
 void PostponeCandidate(const TChessboard* position, TMoveList& list, int i);
+// The poll of a Black node before reply `j` (j == list.Size() after the
+// last reply). False: a stop ends the node. A resumed break postpones the
+// reply before j and steps j back; after the last reply only when
+// `bRetryLastReply`.
+bool PollBeforeReply(TChessboard* position, TMoveList& list, int& j, bool bRetryLastReply);

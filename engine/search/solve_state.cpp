@@ -57,6 +57,11 @@ bool TryRaiseSchedulerState(TProblem* problem, uint8_t state, int32_t level) {
 
 void SetStopStateForAll(TProblem* problem) { StoreSchedulerState(problem, SOLVE_STOP, kAllThreads); }
 
+void RequestUserStop(TProblem* problem) {
+  problem->m_bStopRequested.store(1);
+  SetStopStateForAll(problem);
+}
+
 void ClearBreakState(TProblem* problem) {
   TStateSpinHold hold(problem);
   if (problem->m_nSolveState.load() == SOLVE_BREAK) problem->m_nSolveState.store(SOLVE_RUN);

@@ -33,6 +33,10 @@ bool TrySetSchedulerState(TProblem* problem, uint8_t state, int32_t level);
 // is never overwritten.
 bool TryRaiseSchedulerState(TProblem* problem, uint8_t state, int32_t level);
 void SetStopStateForAll(TProblem* problem);
+// The user's Stop of the running solve: marked on the problem first, so that
+// a driver ending at the same moment keeps the stop instead of taking back
+// its own; then a stop of every thread.
+void RequestUserStop(TProblem* problem);
 // A break becomes run; any other state stays.
 void ClearBreakState(TProblem* problem);
 // The pair a break gives back when it is received.

@@ -13,38 +13,19 @@
 #include "problems/problem.h"
 #include "tests/position/test_boards.h"
 #include "tests/support/oracle.h"
+#include "tests/support/problem_board.h"
 
 namespace ffm_node_test {
 
 inline constexpr uint16_t kRootBound = 0x7ffe;
 
 // A root position of a problem, heuristics off (Heur without SH_ flags).
-struct TNodeFixture {
-  TProblem problem{1u};
-  ContextBoard board;
-
-  TNodeFixture(const std::string& fen, uint16_t plies) : board(ContextBoardFromFen(fen.c_str(), plies)) {
-    board->m_pProblem = &problem;
-    board->m_cPass = 2;
-    board->Heur = 0;
-    board->HeurParams = 0;
+struct TNodeFixture : TProblemBoard {
+  TNodeFixture(const std::string& fen, uint16_t plies) : TProblemBoard(fen, plies) {
     problem.m_shRepetitionStartPlies = plies;
   }
-  TChessboard* get() { return board.get(); }
-  TSearchState::Plain& Ctx() { return board->m_pSearchContext->m_State.p; }
+  TSearchState::Plain& Ctx() { return Context(); }
 };
-
-inline TChessMove ToEngineMove(const oracle::Move& m) {
-  uint8_t promotion = 0;
-  switch (m.promo) {
-    case 'q': promotion = QUEEN; break;
-    case 'r': promotion = ROOK; break;
-    case 'b': promotion = BISHOP; break;
-    case 'n': promotion = KNIGHT; break;
-    default: break;
-  }
-  return TChessMove{static_cast<uint8_t>(m.from), static_cast<uint8_t>(m.to), promotion, 0};
-}
 
 // White mates in n moves playing checks only (the stage-0 search's reach).
 inline bool OracleMatesByChecks(const oracle::Position& pos, int n) {
@@ -149,7 +130,9 @@ inline void ExpectStageZeroKeys(const std::string& fen, int n) {
     EXPECT_TRUE(std::binary_search(found.begin(), found.end(), key)) << "missed " << key;
   for (const oracle::Move& m : oracle::LegalMoves(pos)) {
     const std::string text = oracle::MoveText(m);
-    if (std::binary_search(found.begin(), found.end(), text)) EXPECT_TRUE(OracleConfirmsKey(pos, m, n)) << text;
+    if (std::binary_search(found.begin(), found.end(), text)) {
+      EXPECT_TRUE(OracleConfirmsKey(pos, m, n)) << text;
+    }
   }
 }
 

@@ -14,7 +14,6 @@
 namespace {
 
 using root_test::Contains;
-using root_test::ToEngineMove;
 using root_test::TRootFixture;
 
 // Mates in n with checking keys, quiet keys or both.
@@ -99,8 +98,12 @@ TEST(FindMateRoot, PollBeforeTheFirstMove) {
     f.problem.m_shPausePlies = c.skipPlies;
     SetContextHold(f.root->m_pSearchContext, c.hold);
     EXPECT_EQ(f.Solve(TChessMove{0, 56, 0, 0}), c.expected) << int(c.state) << " " << c.target;
-    if (c.state == SOLVE_BREAK && c.skipPlies == 3) EXPECT_EQ(f.problem.m_nSolveState.load(), SOLVE_RUN);
-    if (c.state == SOLVE_STOP) EXPECT_EQ(f.problem.m_nSolveState.load(), SOLVE_STOP);
+    if (c.state == SOLVE_BREAK && c.skipPlies == 3) {
+      EXPECT_EQ(f.problem.m_nSolveState.load(), SOLVE_RUN);
+    }
+    if (c.state == SOLVE_STOP) {
+      EXPECT_EQ(f.problem.m_nSolveState.load(), SOLVE_STOP);
+    }
   }
 }
 

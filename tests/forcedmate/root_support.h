@@ -11,6 +11,7 @@
 #include "problems/problem.h"
 #include "tests/position/test_boards.h"
 #include "tests/support/oracle.h"
+#include "tests/support/problem_board.h"
 
 namespace root_test {
 
@@ -33,18 +34,6 @@ struct TRootFixture {
     return log ? DispatchFindMateRoot<1, 1>(root.get()) : DispatchFindMateRoot<1, 0>(root.get());
   }
 };
-
-inline TChessMove ToEngineMove(const oracle::Move& m) {
-  uint8_t kind = 0;
-  switch (m.promo) {
-    case 'q': kind = QUEEN; break;
-    case 'r': kind = ROOK; break;
-    case 'b': kind = BISHOP; break;
-    case 'n': kind = KNIGHT; break;
-    default: break;
-  }
-  return TChessMove{static_cast<uint8_t>(m.from), static_cast<uint8_t>(m.to), kind, 0};
-}
 
 inline bool Contains(const std::vector<oracle::Move>& moves, const oracle::Move& m) {
   for (const oracle::Move& x : moves)

@@ -26,21 +26,11 @@
 #include "tests/position/test_boards.h"
 #include "tests/problems/sample_collection_support.h"
 #include "tests/support/oracle.h"
+#include "tests/support/problem_board.h"
 
 namespace {
 
-struct TFixture {
-  TProblem problem{1u};
-  ContextBoard board;
-  TFixture(const std::string& fen, uint16_t plies) : board(ContextBoardFromFen(fen.c_str(), plies)) {
-    board->m_pProblem = &problem;
-    board->m_cPass = 2;
-    board->Heur = 0;
-    board->HeurParams = 0;
-  }
-  TChessboard* get() { return board.get(); }
-  TSearchState::Plain& Context() { return board->m_pSearchContext->m_State.p; }
-};
+using TFixture = TProblemBoard;
 
 
 // Kings plus up to three men, White to move, with at least one legal move.
@@ -92,28 +82,15 @@ TEST(ModeBodies, BodiesRefuteExactlyTheOracleKeys) {
                                &SearchBlackDefencesMode2, &SearchBlackDefencesMode2WithMovesLog,
                                &SearchBlackDefencesEdgeFirstMode2, &SearchBlackDefencesEdgeFirstMode1};
   int keys = 0;
-  for (const std::string& fen : TestPositions(50)) {
-    const oracle::Position reference = oracle::FromFen(fen);
-    for (int n = 1; n <= 2; ++n) {
-      const std::vector<oracle::Move> mating = oracle::MatingKeys(reference, n);
-      TFixture f(fen, static_cast<uint16_t>(2 * n - 1));
-      TMoveList moves;
-      BuildWhiteMoves(f.get(), moves);
-      for (TChessMove move : moves) {
-        TChessboard* child = CopyToNextPly(f.get());
-        if (MakeWhiteMove(child, move) != MOVE_MADE) continue;
-        const oracle::Move m = sample_collection::ToOracle(move);
-        const bool expected = std::find(mating.begin(), mating.end(), m) != mating.end();
-        keys += expected;
-        SCOPED_TRACE(fen + " " + oracle::MoveText(m) + " n=" + std::to_string(n));
+  for (const std::string& fen : TestPositions(50))
+    for (int n = 1; n <= 2; ++n)
+      keys += ForEachWhiteChildAgainstOracle(fen, n, [&](TChessboard* child, bool isKey) {
         const TChessboard saved = *child;
         for (TBlackBody body : bodies) {
-          EXPECT_EQ(body(child) == RESULT_MATE, expected);
+          EXPECT_EQ(body(child) == RESULT_MATE, isKey);
           EXPECT_EQ(std::memcmp(&saved, child, sizeof saved), 0);
         }
-      }
-    }
-  }
+      });
   EXPECT_GT(keys, 10);
 }
 

@@ -176,8 +176,7 @@ TEST(FirstMoveDriverResults, AStopArrivingDuringTheJoinStays) {
       }
       WaitForStop(w);
       if (late == TLate::UserStop) {
-        problem->m_bStopRequested = 1;
-        SetStopStateForAll(problem);
+        RequestUserStop(problem);
       } else if (late == TLate::StopOption) {
         UpdateBestLineProgress(problem, TableMove(w, 1));
       }
@@ -332,7 +331,7 @@ TEST(FirstMoveDriverInterrupts, StopInTheMiddleEndsCleanly) {
       const std::vector<std::string>& keys = CachedOracleKeys(kLongSolve, kLongSolveMoves);
       std::future<int8_t> solve = StartSolve(d);
       platform::SleepMs(delayMs);
-      SetStopStateForAll(d.problem.get());
+      RequestUserStop(d.problem.get());
       ASSERT_TRUE(EndsInTime(solve)) << "threads " << threads;
       solve.get();
       EXPECT_EQ(d.problem->m_nSolveState.load(), SOLVE_STOP);  // the user's stop is kept

@@ -10,14 +10,9 @@
 #include "problems/problem.h"
 #include "tests/position/test_boards.h"
 #include "tests/support/oracle.h"
+#include "tests/support/problem_board.h"
 
 namespace {
-
-TChessMove ToEngineMove(const oracle::Move& m) {
-  const uint8_t promotion = m.promo == 'q' ? QUEEN : m.promo == 'r' ? ROOK : m.promo == 'b' ? BISHOP
-                            : m.promo == 'n' ? KNIGHT : 0;
-  return TChessMove{static_cast<uint8_t>(m.from), static_cast<uint8_t>(m.to), promotion, 0};
-}
 
 // One worker on its own copy of a start position, with a table of first moves.
 struct TWorkerFixture {

@@ -26,21 +26,11 @@
 #include "tests/position/test_boards.h"
 #include "tests/problems/sample_collection_support.h"
 #include "tests/support/oracle.h"
+#include "tests/support/problem_board.h"
 
 namespace {
 
-struct TFixture {
-  TProblem problem{1u};
-  ContextBoard board;
-  TFixture(const std::string& fen, uint16_t plies) : board(ContextBoardFromFen(fen.c_str(), plies)) {
-    board->m_pProblem = &problem;
-    board->m_cPass = 2;  // a pass without heuristics
-    board->Heur = 0;
-    board->HeurParams = 0;
-  }
-  TChessboard* get() { return board.get(); }
-  TSearchState::Plain& Context() { return board->m_pSearchContext->m_State.p; }
-};
+using TFixture = TProblemBoard;
 
 
 // Random small-material positions (kings plus up to three men), White to move.
@@ -94,31 +84,18 @@ TEST(ModeNodes, AgreeWithFindMateAndTheOracle) {
 // and the oracle's list of keys.
 TEST(SchedulerWorkerSearch, EqualsTheBlackNodeAndTheOracle) {
   int keys = 0;
-  for (const std::string& fen : TestPositions(60)) {
-    const oracle::Position reference = oracle::FromFen(fen);
-    for (int n = 1; n <= 2; ++n) {
-      const std::vector<oracle::Move> mating = oracle::MatingKeys(reference, n);
-      TFixture f(fen, static_cast<uint16_t>(2 * n - 1));
-      TMoveList moves;
-      BuildWhiteMoves(f.get(), moves);
-      for (TChessMove move : moves) {
-        TChessboard* child = CopyToNextPly(f.get());
-        if (MakeWhiteMove(child, move) != MOVE_MADE) continue;
-        const oracle::Move m = sample_collection::ToOracle(move);
-        const bool expected = std::find(mating.begin(), mating.end(), m) != mating.end();
-        keys += expected;
-        SCOPED_TRACE(fen + " " + oracle::MoveText(m) + " n=" + std::to_string(n));
+  for (const std::string& fen : TestPositions(60))
+    for (int n = 1; n <= 2; ++n)
+      keys += ForEachWhiteChildAgainstOracle(fen, n, [&](TChessboard* child, bool isKey) {
         const TChessboard saved = *child;
         const TSearchResult plain = SearchBlackDefences(child);
         EXPECT_EQ(SchedulerWorkerSearch(child), plain);
         EXPECT_EQ(SchedulerWorkerSearchWithMovesLog(child), plain);
-        EXPECT_EQ(SchedulerWorkerEdgeSearch(child) == RESULT_MATE, expected);
-        EXPECT_EQ(SchedulerWorkerEdgeSearchWithMovesLog(child) == RESULT_MATE, expected);
-        EXPECT_EQ(plain == RESULT_MATE, expected);
+        EXPECT_EQ(SchedulerWorkerEdgeSearch(child) == RESULT_MATE, isKey);
+        EXPECT_EQ(SchedulerWorkerEdgeSearchWithMovesLog(child) == RESULT_MATE, isKey);
+        EXPECT_EQ(plain == RESULT_MATE, isKey);
         EXPECT_EQ(std::memcmp(&saved, child, sizeof saved), 0);
-      }
-    }
-  }
+      });
   EXPECT_GT(keys, 10);
 }
 

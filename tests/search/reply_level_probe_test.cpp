@@ -14,25 +14,13 @@
 #include "tests/search/probe_test_support.h"
 #include "tests/search/short_search_support.h"
 #include "tests/support/oracle.h"
+#include "tests/support/problem_board.h"
 
 using probe_test_support::SameRecord;
 
 namespace {
 
-// A White-to-move position of a problem, searched without heuristics.
-struct TReplyFixture {
-  TProblem problem{1u};
-  ContextBoard board;
-
-  TReplyFixture(const std::string& fen, uint16_t plies) : board(ContextBoardFromFen(fen.c_str(), plies)) {
-    board->m_pProblem = &problem;
-    board->Heur = 0;
-    board->HeurParams = 0;
-    board->m_cPass = 2;
-  }
-  TChessboard* get() { return board.get(); }
-  TSearchState::Plain& Context() { return board->m_pSearchContext->m_State.p; }
-};
+using TReplyFixture = TProblemBoard;
 
 struct TProbeFields {
   uint8_t level;

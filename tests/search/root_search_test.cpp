@@ -15,20 +15,9 @@
 #include "problems/problem.h"
 #include "tests/position/test_boards.h"
 #include "tests/support/oracle.h"
+#include "tests/support/problem_board.h"
 
 namespace {
-
-TChessMove ToEngineMove(const oracle::Move& m) {
-  uint8_t promotion = 0;
-  switch (m.promo) {
-    case 'q': promotion = QUEEN; break;
-    case 'r': promotion = ROOK; break;
-    case 'b': promotion = BISHOP; break;
-    case 'n': promotion = KNIGHT; break;
-    default: break;
-  }
-  return TChessMove{static_cast<uint8_t>(m.from), static_cast<uint8_t>(m.to), promotion, 0};
-}
 
 // FindMateOnRootMove on the single handed move: 1 when that move mates in n.
 bool RootSearchMatesWith(const char* fen, int n, const oracle::Move& key) {

@@ -6,12 +6,9 @@
 #include "engine/search/stage3_forced_mate.h"
 #include "tests/position/test_boards.h"
 #include "tests/support/oracle.h"
+#include "tests/support/problem_board.h"
 
 namespace {
-
-TChessMove ToEngineMove(const oracle::Move& m) {
-  return TChessMove{static_cast<uint8_t>(m.from), static_cast<uint8_t>(m.to), 0, 0};
-}
 
 oracle::Move FindMove(const oracle::Position& pos, const std::string& text) {
   for (const oracle::Move& m : oracle::LegalMoves(pos))
