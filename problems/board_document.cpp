@@ -69,7 +69,7 @@ void TProblem::FinishPositionCommand() {
   start->m_cWhiteKingChecker = start->m_cBlackKingChecker = NO_CHECKER;
   try {
     start->RecountFiguresAndValidate(false);
-  } catch (const ChessException&) {
+  } catch (const SolverError&) {
     // The edited position stays even when it is not valid.
   } catch (const std::string&) {
   }

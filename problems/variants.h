@@ -47,7 +47,7 @@ bool IsMainVariantName(const std::string& name);
 void LocaliseMainVariantName(TVariantMap* variants, int languageId);
 
 // Reads "{name} move[comment] move ...". Throws the move parser's errors
-// (ChessException, or std::string "Unknown figure letter: X").
+// (SolverError, or std::string "Unknown figure letter: X").
 void ParseVariant(TVariant* variant, std::string_view text, bool localise);
 
 // The next move word from *cursor and its bracketed comment; false at a line

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/solver_error.h"
+
 using FigureCode = uint8_t;
 using Square = uint8_t;
 
@@ -75,9 +77,9 @@ constexpr uint8_t PROMOTION_MARK_HIGH = 0x80;
 // The one capacity of every move list.
 constexpr int kMaxMoves = 256;
 
-class MoveListFull : public std::length_error {
+class MoveListFull : public SolverError {
  public:
-  MoveListFull() : std::length_error("Move list full") {}
+  MoveListFull() : SolverError("Move list full") {}
 };
 
 // A list of moves with a checked append.
@@ -134,17 +136,6 @@ constexpr TSearchResult RESULT_END_OF_DEPTH = 252;
 constexpr TSearchResult RESULT_REPETITION = 253;
 constexpr TSearchResult RESULT_NO_ENTRY = 254;
 constexpr TSearchResult RESULT_DOUBTFUL = 255;
-
-// The exception for invalid positions and move texts; the text is what the user reads.
-class ChessException : public std::exception {
- public:
-  explicit ChessException(std::string message) : m_sMessage(std::move(message)) {}
-  const char* what() const noexcept override { return m_sMessage.c_str(); }
-  const std::string& Message() const { return m_sMessage; }
-
- private:
-  std::string m_sMessage;
-};
 
 // FEN letter tables, built once.
 extern const std::array<uint8_t, 256> FenLetterToFigureCode;

@@ -244,7 +244,7 @@ bool TChessboard::RecountFigures(bool bResetHeuristics) {
 
 bool TChessboard::RecountFiguresAndValidate(bool bResetHeuristics) {
   const char* failure = nullptr;
-  if (!Recount(bResetHeuristics, &failure)) throw ChessException(failure);
+  if (!Recount(bResetHeuristics, &failure)) throw SolverError(failure);
   return true;
 }
 

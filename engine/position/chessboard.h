@@ -85,7 +85,7 @@ struct TChessboard {
   void PutFigure(Square sq, FigureCode code);
   void TakeOutFigure(Square sq);  // empties the square and removes the man from the derived data
   bool RecountFigures(bool bResetHeuristics);
-  bool RecountFiguresAndValidate(bool bResetHeuristics);  // throws ChessException
+  bool RecountFiguresAndValidate(bool bResetHeuristics);  // throws SolverError
   bool UpdateCheckInfo();
   void SetInitialGamePosition();
   void MirrorBoardVertically();

@@ -101,7 +101,7 @@ void LastMoveToBuffer(const TChessboard* position, char out[kMoveTextSize]) {
 }
 
 void ParseMoveText(TChessMove* move, const std::string& rawText, int bWhite) {
-  if (rawText.empty()) throw ChessException("Empty string");
+  if (rawText.empty()) throw SolverError("Empty string");
   std::string text = notation::TrimBlanks(rawText);
   move->Flag = 0;
   const uint8_t homeRank = bWhite ? 0 : 7;
@@ -119,11 +119,11 @@ void ParseMoveText(TChessMove* move, const std::string& rawText, int bWhite) {
   if (text.size() == 6)
     text.erase(0, 1);
   else if (text.size() != 5)
-    throw ChessException("Improper string length");
+    throw SolverError("Improper string length");
   // Squares outside a1..h8 come from files and the keyboard: refuse them here.
   if (!IsBoardFileLetter(text[0]) || !IsBoardRankDigit(text[1]) || !IsBoardFileLetter(text[3]) ||
       !IsBoardRankDigit(text[4]))
-    throw ChessException("Improper full description of move");
+    throw SolverError("Improper full description of move");
   move->From = MakeSquare(FileOfLetter(text[0]), text[1] - '1');
   move->To = MakeSquare(FileOfLetter(text[3]), text[4] - '1');
 }
@@ -139,4 +139,4 @@ uint8_t CountLetters(const std::string& text) {
   return static_cast<uint8_t>(count > 255 ? 255 : count);
 }
 
-[[noreturn]] void ThrowShortNotationNotSupported() { throw ChessException("Short notation not supported."); }
+[[noreturn]] void ThrowShortNotationNotSupported() { throw SolverError("Short notation not supported."); }

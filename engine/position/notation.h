@@ -25,7 +25,7 @@ std::pair<TChessMove, std::string> LastMoveToText(const TChessboard* position);
 void LastMoveToBuffer(const TChessboard* position, char out[kMoveTextSize]);
 
 // Reads a long-notation move for the given side (nonzero: White). Throws
-// ChessException "Empty string", "Improper string length", "Improper full
+// SolverError "Empty string", "Improper string length", "Improper full
 // description of move" (also for a square outside a1..h8), and std::string
 // "Unknown figure letter: X" for a bad promotion letter.
 void ParseMoveText(TChessMove* move, const std::string& text, int bWhite);
@@ -50,7 +50,7 @@ std::wstring LineEndNoMateText(const TChessboard* position);
 
 // Parses and checks a typed long-notation move for the side to move, makes it
 // on the next-ply record when plies remain, and returns it. Throws
-// ChessException "Empty string", "Improper move description", "Short notation
+// SolverError "Empty string", "Improper move description", "Short notation
 // not supported.", "Illegal move", and the errors of ParseMoveText. The
 // move is also written to *move. The flag is not read (callers pass 1).
 TChessMove ParseTypedMove(TChessboard* position, TChessMove* move, const std::string& text, int flag = 1);

@@ -174,7 +174,7 @@ std::wstring LineEndNoMateText(const TChessboard* position) {
 
 namespace {
 
-[[noreturn]] void Throw(const char* text) { throw ChessException(text); }
+[[noreturn]] void Throw(const char* text) { throw SolverError(text); }
 
 // White: the entries that attack directly and are not held by a pin.
 bool WhiteReaches(TChessboard* p, Square from, Square to) {

@@ -43,7 +43,7 @@ using TResetSolvingClock = bool (*)(int32_t problemId);
 
 // Solves the problem (see the file comment). `window` non-null: an
 // interactive solve. Returns the solving first moves; empty when the solve
-// was declined, skipped or found nothing. ChessException of the start
+// was declined, skipped or found nothing. SolverError of the start
 // position, std::bad_alloc and the thread-creation error pass to the caller.
 TMoveSequence SolveProblemBatch(TProblem* problem, void* window, uint64_t* elapsedMs, uint8_t useStoredResult,
                                 TStoredResultInfo* storedInfo, uint64_t* waitTime, uint32_t requiredHeuristics,

@@ -429,7 +429,7 @@ void TFirstMoveDriver<kWindow, kLog>::SetUpWorkers(TWorkerSet& set, int workers)
     }
   } catch (const std::bad_alloc&) {
     // The workers made so far share the whole table: they still search every move.
-    if (set.workers.empty()) throw ChessException("Out of memory.");
+    if (set.workers.empty()) throw SolverError("Out of memory.");
   }
 }
 
@@ -458,7 +458,7 @@ void TFirstMoveDriver<kWindow, kLog>::StartThreads(TWorkerSet& set) {
     }
     set.threads.push_back(std::move(thread));
   }
-  if (set.threads.empty()) throw ChessException("Out of memory.");
+  if (set.threads.empty()) throw SolverError("Out of memory.");
 }
 
 // Stops every worker; true when the stop is the driver's own (no stop of
@@ -580,7 +580,7 @@ template <bool kWindow, bool kLog>
 int8_t RunDriver(TChessboard* root, uint32_t plies, TMoveSequence* solutions, uint8_t mayChangeThreads) {
   if (root == nullptr || root->m_pProblem == nullptr || root->m_pSearchContext == nullptr || solutions == nullptr ||
       root->m_shPliesLeft >= kPlyStackSize)
-    throw ChessException("Invalid position.");
+    throw SolverError("Invalid position.");
   return TFirstMoveDriver<kWindow, kLog>(root, plies, solutions, mayChangeThreads).Run();
 }
 

@@ -34,7 +34,7 @@ constexpr int8_t DRIVER_HEURISTIC_MISSING = 127;
 // starts any thread. Results: 127 a required heuristic bit is missing, -n a
 // request for n threads, 1 a stop condition met before the workers start or
 // an all-solutions solve with solutions, else 0 (a first-solution solve
-// leaves its solution in `solutions`). Throws ChessException "Out of memory."
+// leaves its solution in `solutions`). Throws SolverError "Out of memory."
 // when no worker can be set up. Worker threads that end by an exception are
 // counted on the problem (RecordThreadError); the caller reports them.
 int8_t SolveWithThreadsPerFirstMove(TChessboard* root, uint32_t plies, TMoveSequence* solutions,

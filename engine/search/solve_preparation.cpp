@@ -129,8 +129,8 @@ void PrepareStartPosition(TChessboard* position, uint16_t plies, bool validate, 
   position->m_pParent = nullptr;
   if (validate) position->RecountFiguresAndValidate(false);
   else position->RecountFigures(false);
-  if ((plies & 1) != 0 && position->IsBlackInCheck()) throw ChessException(kBlackKingInCheckAtStart);
-  if ((plies & 1) == 0 && position->IsWhiteInCheck()) throw ChessException(kWhiteKingInCheckAtStart);
+  if ((plies & 1) != 0 && position->IsBlackInCheck()) throw SolverError(kBlackKingInCheckAtStart);
+  if ((plies & 1) == 0 && position->IsWhiteInCheck()) throw SolverError(kWhiteKingInCheckAtStart);
   TProblem* problem = position->m_pProblem;
   if (problem == nullptr) return;
   problem->m_nProgressCounter.exchange(0);

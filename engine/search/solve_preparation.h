@@ -15,8 +15,8 @@ struct TProblem;
 // ---- start position ----
 
 // Sets both ply counters of the position to `plies`, recounts its men (with
-// `validate` an invalid position throws ChessException), refuses a position
-// whose side not to move is in check (ChessException), zeroes the problem's
+// `validate` an invalid position throws SolverError), refuses a position
+// whose side not to move is in check (SolverError), zeroes the problem's
 // progress and node counters and records the problem's material statistics
 // (over `board` when given, else the position's board). The solve state is
 // left alone: the driver stores "run" when it starts.

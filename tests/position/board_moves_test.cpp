@@ -43,7 +43,7 @@ template <class F>
 std::string ThrownText(F&& f) {
   try {
     f();
-  } catch (const ChessException& e) {
+  } catch (const SolverError& e) {
     return e.what();
   } catch (const std::string& s) {
     return s;

@@ -16,7 +16,7 @@ std::string RecountFailure(const char* fen) {
   board.m_shPliesLeft = board.m_shLinePlies = 1;
   try {
     board.RecountFiguresAndValidate(true);
-  } catch (const ChessException& e) {
+  } catch (const SolverError& e) {
     return e.Message();
   }
   return "";

@@ -13,12 +13,12 @@ namespace {
 
 constexpr Square sq(const char* name) { return MakeSquare(name[0] - 'a', name[1] - '1'); }
 
-// The text of whatever the call throws: ChessException or a plain text.
+// The text of whatever the call throws: SolverError or a plain text.
 template <class F>
 std::string ErrorText(F&& f) {
   try {
     f();
-  } catch (const ChessException& e) {
+  } catch (const SolverError& e) {
     return e.what();
   } catch (const std::string& e) {
     return e;

@@ -136,7 +136,7 @@ TEST(ParseMoveText, ErrorTexts) {
   };
   for (const Case& c : cases) {
     TChessMove move;
-    EXPECT_EQ(ThrownText<ChessException>([&] { ParseMoveText(&move, c.text, 1); }), c.error) << c.text;
+    EXPECT_EQ(ThrownText<SolverError>([&] { ParseMoveText(&move, c.text, 1); }), c.error) << c.text;
   }
   TChessMove move;
   EXPECT_EQ(ThrownText<std::string>([&] { ParseMoveText(&move, "e7-e8x", 1); }), "Unknown figure letter: x");
@@ -155,7 +155,7 @@ TEST(CountLetters, CountsAsciiLetters) {
 }
 
 TEST(ShortNotation, ThrowsItsText) {
-  EXPECT_EQ(ThrownText<ChessException>([] { ThrowShortNotationNotSupported(); }), "Short notation not supported.");
+  EXPECT_EQ(ThrownText<SolverError>([] { ThrowShortNotationNotSupported(); }), "Short notation not supported.");
 }
 
 // ---- board identifiers ----

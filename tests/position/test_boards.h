@@ -68,7 +68,7 @@ inline void SetUpFromFen(TChessboard* board, const char* fen, uint16_t pliesLeft
 }  // namespace test_boards
 
 // A position without a search context (a root: both ply counters equal).
-// Throws std::invalid_argument on bad FEN text, ChessException on an invalid board.
+// Throws std::invalid_argument on bad FEN text, SolverError on an invalid board.
 inline TChessboard BoardFromFen(const char* fen, uint16_t pliesLeft = 0) {
   TChessboard board(false);
   test_boards::SetUpFromFen(&board, fen, pliesLeft);

@@ -22,8 +22,8 @@ std::string NarrowError(TChessboard* position, const std::string& text) {
     ParseChessboardDefinition(position, text);
   } catch (const std::string& message) {
     return message;
-  } catch (const ChessException& e) {
-    return "ChessException: " + e.Message();
+  } catch (const SolverError& e) {
+    return "SolverError: " + e.Message();
   } catch (const std::wstring&) {
     return "wide";
   }
@@ -127,9 +127,9 @@ TEST_F(BoardDefinitionTest, MessagesOfRefusedTexts) {
       {"#2 { D: \xFF\xFE\n W: Ke1 B: ke8 }", "Invalid UTF-8 text."},
       {"#2 { FEN k7/8/8/8/8/8/8/7K }", "Colon ':' expected after FEN identifier."},
       {"#2 { FEN: k7/8/8/8/8/8/8/7K w - - 0 1 }", "Closing bracket expected."},
-      {"#2 { FEN: 8/8/8/8/8/8/8/8 }", "ChessException: Illegal number of kings."},
-      {"#2 { FEN: k7/8/8/8/8/8/8/7K9 }", "ChessException: Illegal number of kings."},
-      {"#2 { W: Kd1, e1 B: ke8 }", "ChessException: Pawns cannot occupy 1st nor 8th line of the chessboard."},
+      {"#2 { FEN: 8/8/8/8/8/8/8/8 }", "SolverError: Illegal number of kings."},
+      {"#2 { FEN: k7/8/8/8/8/8/8/7K9 }", "SolverError: Illegal number of kings."},
+      {"#2 { W: Kd1, e1 B: ke8 }", "SolverError: Pawns cannot occupy 1st nor 8th line of the chessboard."},
       {"#0 { W: Kd1 B: ke8 }", "Invalid number of moves: 0"},
       {"#x { W: Kd1 B: ke8 }", "Invalid number of moves: x"},
       {"#301 { W: Kd1 B: ke8 }", "Invalid number of moves: 301"},

@@ -334,7 +334,7 @@ TEST(SolvePreparation, StartPositionErrorsGiveTheirTexts) {
     try {
       PrepareStartPosition(start, c.plies);
       ADD_FAILURE() << "no exception";
-    } catch (const ChessException& e) {
+    } catch (const SolverError& e) {
       if (c.text != nullptr) EXPECT_EQ(e.Message(), c.text);
       else EXPECT_FALSE(e.Message().empty());
     }
@@ -346,7 +346,7 @@ TEST(SolvePreparation, BatchPassesTheErrorOnAndRestoresTheProblem) {
   problem->m_nSolveMode = SOLVE_MODE_ALL_SOLUTIONS;
   problem->m_uRequiredHeuristics = 0x55;
   EXPECT_THROW(SolveProblemBatch(problem.get(), nullptr, nullptr, 0, nullptr, nullptr, 0, 0, nullptr, nullptr),
-               ChessException);
+               SolverError);
   EXPECT_EQ(problem->m_bSolveIdle.load(), 1);
   EXPECT_EQ(problem->m_uRequiredHeuristics, 0x55u);
   EXPECT_EQ(problem->m_pSolutionSlot, nullptr);

@@ -190,7 +190,7 @@ TEST(FirstMoveDrivers, FailedThreadCreationIsChecked) {
   try {
     d.Solve();
     ADD_FAILURE() << "no exception";
-  } catch (const ChessException& e) {
+  } catch (const SolverError& e) {
     EXPECT_STREQ(e.what(), "Out of memory.");
   }
   SetWorkerThreadStartLimit(-1);
