@@ -11,14 +11,13 @@
 namespace {
 
 void RunPerft(benchmark::State& state, const char* fen, int depth) {
-  TChessboard root(true);
-  SetUpBenchRoot(&root, fen, 2 * depth + 1);
+  TContextBoard root = NewContextBoard();
+  SetUpBenchRoot(root.get(), fen, 2 * depth + 1);
   uint64_t nodes = 0;
   for (auto _ : state) {
-    nodes += Perft(&root, depth);
+    nodes += Perft(root.get(), depth);
   }
   state.counters["nodes/s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
-  FreeSearchContext(&root);
 }
 
 void BM_PerftInitial(benchmark::State& state) {

@@ -41,10 +41,9 @@ const std::vector<TChessboard>& PlayedPositions() {
                           "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w", "r5k1/5ppp/8/8/8/8/5PPP/3R2K1 w",
                           "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w"};
     for (const char* fen : fens) {
-      TChessboard root(true);
-      SetUpBenchRoot(&root, fen, 11);
-      Walk(&root, 3, &positions);
-      FreeSearchContext(&root);
+      TContextBoard root = NewContextBoard();
+      SetUpBenchRoot(root.get(), fen, 11);
+      Walk(root.get(), 3, &positions);
     }
   });
   return positions;

@@ -140,11 +140,11 @@ int main(int argc, char** argv) {
   TProblemCollection& collection = OpenCollection();
   try {
     LoadProblemFile(o.file, collection, false);
+  } catch (const SolverError& e) {
+    std::fprintf(stderr, "solve-collection: cannot read %s: %s\n", o.file.c_str(), e.Message().c_str());
+    return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "solve-collection: cannot read %s: %s\n", o.file.c_str(), e.what());
-    return 1;
-  } catch (const std::string& e) {
-    std::fprintf(stderr, "solve-collection: cannot read %s: %s\n", o.file.c_str(), e.c_str());
     return 1;
   }
   std::printf("%s: %zu problems, threads %d, levels %d\n", o.file.c_str(), collection.Size(), o.threads, o.levels);

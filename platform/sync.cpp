@@ -21,8 +21,6 @@ bool SpinFlag::IsLocked() const {
   return flag_.load(std::memory_order_relaxed) != 0;
 }
 
-RecursiveCriticalSection::RecursiveCriticalSection(uint32_t) {}
-
 void RecursiveCriticalSection::Enter() { mutex_.lock(); }
 
 void RecursiveCriticalSection::Leave() { mutex_.unlock(); }

@@ -41,9 +41,7 @@ class SpinGuard {
 // Lock that the owning thread may enter several times.
 class RecursiveCriticalSection {
  public:
-  // The spin count is accepted for call-site compatibility; the mutex
-  // does its own short spinning.
-  explicit RecursiveCriticalSection(uint32_t spin_count = 0);
+  RecursiveCriticalSection() = default;
   RecursiveCriticalSection(const RecursiveCriticalSection&) = delete;
   RecursiveCriticalSection& operator=(const RecursiveCriticalSection&) = delete;
 

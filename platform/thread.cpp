@@ -13,6 +13,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "platform/solver_error.h"
+
 namespace platform {
 
 struct ThreadState {
@@ -90,9 +92,13 @@ void RecordError(ThreadState& state, const char* text) noexcept {
   }
 }
 
+// Every exception of the body ends here: the system's own errors and the
+// standard ones keep their text, anything else is recorded as unknown.
 void RunBody(ThreadState& state) noexcept {
   try {
     state.body();
+  } catch (const SolverError& e) {
+    RecordError(state, e.Message().c_str());
   } catch (const std::exception& e) {
     RecordError(state, e.what());
   } catch (...) {
@@ -102,7 +108,9 @@ void RunBody(ThreadState& state) noexcept {
   state.body = nullptr;
 }
 
-void* ThreadEntry(void* arg) {
+// Nothing leaves the thread: the body's exceptions are recorded by RunBody,
+// and a failure of the end signal (a lock error) cannot be reported to anyone.
+void* ThreadEntry(void* arg) noexcept {
   std::unique_ptr<std::shared_ptr<ThreadState>> holder(
       static_cast<std::shared_ptr<ThreadState>*>(arg));
   std::shared_ptr<ThreadState> state = *holder;
@@ -110,7 +118,11 @@ void* ThreadEntry(void* arg) {
   t_thread_id = state->id;
   ApplyPriority(state->priority);
   RunBody(*state);
-  MarkEnded(*state);
+  try {
+    MarkEnded(*state);
+  } catch (...) {
+    state->ended.store(true, std::memory_order_release);
+  }
   return nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/position/language.h"
+#include "platform/solver_error.h"
 #include "platform/text.h"
 #include "problems/cp_lexer.h"
 #include "engine/search/solve_state.h"
@@ -32,7 +33,7 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 // Free texts must be UTF-8; a text that does not survive a round trip is not.
 std::string CheckedUtf8(std::string_view text) {
-  if (platform::WideToUtf8(platform::Utf8ToWide(text)) != text) throw std::string("Invalid UTF-8 text.");
+  if (platform::WideToUtf8(platform::Utf8ToWide(text)) != text) throw SolverError("Invalid UTF-8 text.");
   return std::string(text);
 }
 
@@ -43,8 +44,8 @@ std::string StripSpaces(std::string_view text) {
 }
 
 [[noreturn]] void ThrowInvalidDefinition() {
-  throw std::wstring(SelectLanguageText(L"Niepoprawny opis szachownicy", L"Invalid chessboard definition",
-                                        L"Недійсне визначення шахової дошки"));
+  throw SolverError(platform::WideToUtf8(SelectLanguageText(
+      L"Niepoprawny opis szachownicy", L"Invalid chessboard definition", L"Недійсне визначення шахової дошки")));
 }
 
 // Leading decimal digits of a lexem, 0 when there are none; refuses a depth
@@ -55,7 +56,7 @@ uint16_t MovesOfHeader(const std::string& lexem) {
     moves = moves * 10 + (lexem[i] - '0');
     if (moves > kMaxDefinitionMoves) break;
   }
-  if (moves < 1 || moves > kMaxDefinitionMoves) throw std::string("Invalid number of moves: ") + lexem;
+  if (moves < 1 || moves > kMaxDefinitionMoves) throw SolverError(std::string("Invalid number of moves: ") + lexem);
   return static_cast<uint16_t>(moves);
 }
 
@@ -71,9 +72,9 @@ class TDefinitionReader {
     m_pPosition->m_shLinePlies = plies;
     std::string token = NextToken(m_pProblem != nullptr);
     if (m_pProblem) token = ReadProblemSections(token);
-    if (token != "{") throw std::string("Opening bracket expected.");
+    if (token != "{") throw SolverError("Opening bracket expected.");
     token = ReadBlock();
-    if (token != "}") throw std::string("Closing bracket expected.");
+    if (token != "}") throw SolverError("Closing bracket expected.");
     Finish();
     return m_sDescription;
   }
@@ -135,11 +136,11 @@ class TDefinitionReader {
 
   std::string ReadMenLists(const std::string& whiteId) {
     if (whiteId != "W" && whiteId != "WH" && whiteId != "WHITE")
-      throw std::string("White figures identifier expected (W, WH or WHITE).");
+      throw SolverError("White figures identifier expected (W, WH or WHITE).");
     ExpectColon("Colon ':' expected after white figures identifier.");
     const std::string blackId = ToUpperAscii(ReadMen(WHITE, "White"));
     if (blackId != "B" && blackId != "BL" && blackId != "BLACK")
-      throw std::string("Black figures identifier expected (B, BL or BLACK).");
+      throw SolverError("Black figures identifier expected (B, BL or BLACK).");
     ExpectColon("Colon expected after black figures identifier.");
     return ReadMen(BLACK, "Black");
   }
@@ -156,26 +157,26 @@ class TDefinitionReader {
   // "KD1": a figure letter and a square; "E4": a pawn.
   void PutMan(FigureCode colour, const std::string& side, const std::string& token) {
     if (token.size() != 2 && token.size() != 3)
-      throw std::string(side + " figure specification is invalid: ") + token;
+      throw SolverError(std::string(side + " figure specification is invalid: ") + token);
     const uint8_t kind = token.size() == 3 ? FigureLetterToPieceCode(token[0]) : PAWN;
     const char file = token[token.size() - 2], rank = token[token.size() - 1];
     if (file < 'A' || file > 'H' || rank < '1' || rank > '8')
-      throw std::string(side + " figure position is invalid: ") + token;
+      throw SolverError(std::string(side + " figure position is invalid: ") + token);
     const Square square = MakeSquare(file - 'A', rank - '1');
     if (m_pPosition->m_aBoard[square] != 0)
-      throw std::string("Square ") + static_cast<char>(file - 'A' + 'a') + rank + " already occupied.";
+      throw SolverError(std::string("Square ") + static_cast<char>(file - 'A' + 'a') + rank + " already occupied.");
     m_pPosition->m_aBoard[square] = static_cast<FigureCode>(colour | kind);
   }
 
   void ExpectColon(const char* message) {
-    if (NextToken(false) != ":") throw std::string(message);
+    if (NextToken(false) != ":") throw SolverError(std::string(message));
   }
 
   // The rest of the line after "Description:"; the cursor moves past its LF.
   std::string ReadDescriptionLine() {
     const std::string_view rest = m_Cursor.Rest();
     const size_t lf = rest.find('\n');
-    if (lf == std::string_view::npos) throw std::string("Invalid data");
+    if (lf == std::string_view::npos) throw SolverError("Invalid data");
     std::string_view line = rest.substr(0, lf);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     m_Cursor.m_pPos += lf + 1;

@@ -19,9 +19,9 @@
 // (UTF-8, empty when the text has none). Free texts must be UTF-8.
 //
 // All or nothing: on any error the position and the problem are restored and
-// the error is rethrown as it came: std::string for the texts of this reader
-// and the lexer, std::wstring for "Invalid chessboard definition" (in the
-// interface language), SolverError from the position's validation.
+// the SolverError is rethrown as it came: the texts of this reader and the
+// lexer, "Invalid chessboard definition" (in the interface language, UTF-8)
+// and the position's validation.
 std::string ParseChessboardDefinition(TChessboard* position, std::string_view text);
 
 // Largest number of moves a definition may ask for: the line must fit the

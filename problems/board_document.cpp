@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/solver_error.h"
 #include "problems/problem.h"
 
 namespace {
@@ -71,7 +72,6 @@ void TProblem::FinishPositionCommand() {
     start->RecountFiguresAndValidate(false);
   } catch (const SolverError&) {
     // The edited position stays even when it is not valid.
-  } catch (const std::string&) {
   }
   m_mapRegister.SetRootPosition(start, nullptr);
 }

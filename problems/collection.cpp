@@ -1,6 +1,7 @@
 #include "problems/collection.h"
 
 #include <limits>
+#include <utility>
 
 platform::RecursiveCriticalSection& CollectionLock() {
   static platform::RecursiveCriticalSection lock;
@@ -12,33 +13,49 @@ TProblemCollection& OpenCollection() {
   return collection;
 }
 
-TProblem* TProblemCollection::Insert(std::unique_ptr<TProblem> problem) {
+TProblemCollection::TProblemPtr TProblemCollection::Insert(std::unique_ptr<TProblem> problem) {
   if (!problem) return nullptr;
-  platform::CriticalSectionGuard guard(CollectionLock());
-  std::unique_ptr<TProblem>& slot = m_mapProblems[problem->m_nId];
-  slot = std::move(problem);  // a problem read earlier under the same id is freed
-  return slot.get();
+  TProblemPtr stored(std::move(problem));
+  TProblemPtr replaced;  // let go outside the lock: it may be the last holder
+  {
+    platform::CriticalSectionGuard guard(CollectionLock());
+    TProblemPtr& slot = m_mapProblems[stored->m_nId];
+    replaced = std::exchange(slot, stored);
+  }
+  return stored;
 }
 
-std::unique_ptr<TProblem> TProblemCollection::Release(int32_t id) {
+TProblemCollection::TProblemPtr TProblemCollection::Release(int32_t id) {
   platform::CriticalSectionGuard guard(CollectionLock());
   auto it = m_mapProblems.find(id);
   if (it == m_mapProblems.end()) return nullptr;
-  std::unique_ptr<TProblem> problem = std::move(it->second);
+  TProblemPtr problem = std::move(it->second);
   m_mapProblems.erase(it);
   return problem;
 }
 
 bool TProblemCollection::Remove(int32_t id) { return Release(id) != nullptr; }
 
-TProblem* TProblemCollection::Find(int32_t id) const {
+TProblemCollection::TProblemPtr TProblemCollection::Find(int32_t id) const {
+  platform::CriticalSectionGuard guard(CollectionLock());
   auto it = m_mapProblems.find(id);
-  return it == m_mapProblems.end() ? nullptr : it->second.get();
+  return it == m_mapProblems.end() ? nullptr : it->second;
+}
+
+size_t TProblemCollection::Size() const {
+  platform::CriticalSectionGuard guard(CollectionLock());
+  return m_mapProblems.size();
+}
+
+TProblemCollection::TProblemMap TProblemCollection::Problems() const {
+  platform::CriticalSectionGuard guard(CollectionLock());
+  return m_mapProblems;
 }
 
 void TProblemCollection::Clear() {
+  TProblemMap released;  // let go outside the lock
   platform::CriticalSectionGuard guard(CollectionLock());
-  m_mapProblems.clear();
+  released.swap(m_mapProblems);
   m_sFilePath.clear();
   m_sFolder.clear();
   m_tLastWrite = 0;
@@ -47,6 +64,7 @@ void TProblemCollection::Clear() {
 }
 
 int32_t TProblemCollection::NextFreeId() const {
+  platform::CriticalSectionGuard guard(CollectionLock());
   if (m_mapProblems.empty()) return 1;
   const int32_t last = m_mapProblems.rbegin()->first;
   if (last < 1) return 1;

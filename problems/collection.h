@@ -4,35 +4,44 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/sync.h"
 #include "problems/problem.h"
 
-// Serialises insertions into the collection (the reader's threads).
+// Serialises every access to a collection's problems (the reader's threads,
+// the solves and the window).
 platform::RecursiveCriticalSection& CollectionLock();
 
+// The collection shares ownership of its problems with whoever holds one: a
+// solve keeps the problem it was handed alive even when the collection
+// replaces or removes it meanwhile. Every member reads or changes the map
+// under CollectionLock.
 class TProblemCollection {
  public:
-  using TProblemMap = std::map<int32_t, std::unique_ptr<TProblem>>;
+  using TProblemPtr = std::shared_ptr<TProblem>;
+  using TProblemMap = std::map<int32_t, TProblemPtr>;
 
-  // Files the problem under its id (under CollectionLock); a problem with the
-  // same id is replaced and freed. Returns the stored problem; null for null.
-  TProblem* Insert(std::unique_ptr<TProblem> problem);
-  // Takes the problem out without freeing it; null when absent.
-  std::unique_ptr<TProblem> Release(int32_t id);
-  // Removes and frees; false when absent.
+  // Files the problem under its id; a problem with the same id leaves the
+  // collection (freed once no holder is left). Returns the stored problem;
+  // null for null.
+  TProblemPtr Insert(std::unique_ptr<TProblem> problem);
+  // Takes the problem out; null when absent.
+  TProblemPtr Release(int32_t id);
+  // Removes the problem; false when absent.
   bool Remove(int32_t id);
-  TProblem* Find(int32_t id) const;
+  // The problem filed under the id, held for as long as the caller keeps the
+  // pointer; null when absent.
+  TProblemPtr Find(int32_t id) const;
   bool Contains(int32_t id) const { return Find(id) != nullptr; }
-  size_t Size() const { return m_mapProblems.size(); }
-  bool Empty() const { return m_mapProblems.empty(); }
-  // Frees every problem and forgets the file.
+  size_t Size() const;
+  bool Empty() const { return Size() == 0; }
+  // Lets go of every problem and forgets the file.
   void Clear();
-  // The problems in id order (what the writer writes).
-  const TProblemMap& Problems() const { return m_mapProblems; }
+  // The problems in id order (what the writer writes), as they are now.
+  TProblemMap Problems() const;
   // Smallest id above every stored one (1 when none is positive); the first
   // free positive id when the highest possible id is taken.
   int32_t NextFreeId() const;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/solver_error.h"
+
 namespace {
 
 const char kEndOfFile[] = "Unexpected end of file.";
@@ -47,7 +49,7 @@ TCommentResult SkipBlockComment(TLexCursor& cursor, bool mustExist) {
   const std::string_view rest = cursor.Rest().substr(2);
   const size_t close = rest.find("*/");
   if (close == std::string_view::npos) {
-    if (mustExist) throw std::string(kCommentNotClosed);
+    if (mustExist) throw SolverError(kCommentNotClosed);
     return TCommentResult::EndOfText;
   }
   cursor.m_pPos += 2 + close + 2;
@@ -62,7 +64,7 @@ TCommentResult SkipLineComment(TLexCursor& cursor, bool mustExist, bool specialL
   }
   const TLexCursor start = cursor;
   if (!SkipPastLineFeed(cursor)) {
-    if (mustExist) throw std::string(kCommentNotClosed);
+    if (mustExist) throw SolverError(kCommentNotClosed);
     cursor = start;
     return TCommentResult::EndOfText;
   }
@@ -92,7 +94,7 @@ std::string NextLexem(TLexCursor& cursor, bool mustExist, bool specialLines) {
   for (;;) {
     SkipBlanks(cursor);
     if (cursor.AtEnd()) {
-      if (mustExist) throw std::string(kEndOfFile);
+      if (mustExist) throw SolverError(kEndOfFile);
       cursor = callStart;
       return std::string();
     }
@@ -112,7 +114,7 @@ std::string NextLexem(TLexCursor& cursor, bool mustExist, bool specialLines) {
     else if (cursor.Peek(1) == '/')
       result = SkipLineComment(cursor, mustExist, specialLines);
     else
-      throw std::string("Unexpected lexem (slash).");
+      throw SolverError("Unexpected lexem (slash).");
     if (result == TCommentResult::SpecialLine) return TakeSpecialLine(cursor);
     if (result == TCommentResult::EndOfText) {
       cursor = callStart;
@@ -131,18 +133,18 @@ std::string NextLexemLine(TLexCursor& cursor, bool mustExist, bool specialLines)
 std::string NextIdentifier(TLexCursor& cursor) {
   std::string lexem = NextLexemLine(cursor, true, false);
   if (lexem.empty() || !IsIdentifierStart(lexem[0]))
-    throw std::string("Alphanumeric identifier expected. Found: ") + lexem;
+    throw SolverError(std::string("Alphanumeric identifier expected. Found: ") + lexem);
   return lexem;
 }
 
 std::string NextPlacementWord(TLexCursor& cursor) {
   SkipBlanks(cursor);
-  if (cursor.AtEnd()) throw std::string(kEndOfFile);
+  if (cursor.AtEnd()) throw SolverError(kEndOfFile);
   const char* begin = cursor.m_pPos;
   while (!cursor.AtEnd() && (IsAsciiAlnum(*cursor.m_pPos) || *cursor.m_pPos == '/')) ++cursor.m_pPos;
   std::string word(begin, cursor.m_pPos);
   SkipBlanks(cursor);
-  if (cursor.AtEnd()) throw std::string(kEndOfFile);
+  if (cursor.AtEnd()) throw SolverError(kEndOfFile);
   return word;
 }
 

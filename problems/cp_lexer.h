@@ -1,7 +1,7 @@
 // Lexer of ".cp" problem collections and pasted one-problem texts.
 //
 // The cursor walks one in-memory text; every call returns one lexem and moves
-// the cursor past it. Errors are thrown as std::string (the collection reader
+// the cursor past it. Errors are thrown as SolverError (the collection reader
 // adds the file name).
 #pragma once
 

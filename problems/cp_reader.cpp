@@ -13,6 +13,7 @@
 #include "engine/position/chess_types.h"
 #include "engine/position/language.h"
 #include "engine/position/search_context.h"
+#include "platform/solver_error.h"
 #include "platform/text.h"
 #include "problems/collection.h"
 #include "problems/cp_writer.h"
@@ -57,7 +58,8 @@ void MarkIncomplete(TProblemCollection& collection, const std::string& path, boo
 // stays (the lexer takes every other byte as a lexem of its own).
 const std::string& AsciiArgument(const std::string& word, const std::string& lexem) {
   for (char c : lexem)
-    if (static_cast<unsigned char>(c) >= 0x80) throw std::string("Non-ASCII text after ") + word + ": " + lexem;
+    if (static_cast<unsigned char>(c) >= 0x80)
+      throw SolverError(std::string("Non-ASCII text after ") + word + ": " + lexem);
   return lexem;
 }
 
@@ -72,8 +74,8 @@ int64_t LeadingNumber(const std::string& text, size_t start = 0) {
 // A number argument that must lie within [low, high].
 int64_t CheckedNumber(const std::string& word, const std::string& lexem, int64_t value, int64_t low, int64_t high) {
   if (value < low || value > high) {
-    throw std::string("Number out of range after ") + word + ": " + lexem + " (allowed " + std::to_string(low) +
-        " to " + std::to_string(high) + ")";
+    throw SolverError(std::string("Number out of range after ") + word + ": " + lexem + " (allowed " +
+                      std::to_string(low) + " to " + std::to_string(high) + ")");
   }
   return value;
 }
@@ -122,7 +124,8 @@ void ReadHeuristicWord(TProblem* problem, TLexCursor& cursor, const std::string&
     return;
   }
   if (lexem != "(")
-    throw std::string("Unexpected lexem after ") + word + ": " + lexem + " (expected opening bracket or OFF)";
+    throw SolverError(std::string("Unexpected lexem after ") + word + ": " + lexem +
+                      " (expected opening bracket or OFF)");
   std::string text;
   for (std::string part = ArgumentLexem(cursor); part != ")"; part = ArgumentLexem(cursor))
     text += AsciiArgument(word, part);
@@ -188,7 +191,7 @@ void ApplyOption(TProblem* problem, TLexCursor& cursor, const std::string& word,
   } else if (const int32_t bit = FindSpecialHeuristicBit(word); bit != -1) {
     ReadHeuristicWord(problem, cursor, word, bit, utf8);
   } else {
-    throw std::string("Opening bracket expected { or unrecognized option encountered: ") + word;
+    throw SolverError(std::string("Opening bracket expected { or unrecognized option encountered: ") + word);
   }
 }
 
@@ -200,7 +203,7 @@ bool EndsOptions(const std::string& lexem) {
 std::string ReadHeader(TProblem* problem, TLexCursor& cursor, const TDefaultClauses& defaults) {
   const std::string idText = NextIdentifier(cursor);
   const int64_t id = LeadingNumber(idText);
-  if (id > INT32_MAX) throw std::string("Problem number out of range: ") + idText;
+  if (id > INT32_MAX) throw SolverError(std::string("Problem number out of range: ") + idText);
   problem->m_nId = static_cast<int32_t>(id);
   std::string lexem = NextLexemLine(cursor, true, true);
   const bool selfmate = lexem == "s";
@@ -214,14 +217,14 @@ std::string ReadHeader(TProblem* problem, TLexCursor& cursor, const TDefaultClau
   const std::string movesText = NextIdentifier(cursor);
   const int64_t moves = LeadingNumber(movesText);
   if (moves < 1 || moves > kMaxStipulationMoves) {
-    throw std::string("Number of moves out of range: ") + movesText + " (allowed 1 to " +
-        std::to_string(kMaxStipulationMoves) + ")";
+    throw SolverError(std::string("Number of moves out of range: ") + movesText + " (allowed 1 to " +
+                      std::to_string(kMaxStipulationMoves) + ")");
   }
   SetStipulationPlies(problem, static_cast<uint16_t>(selfmate ? 2 * moves + 1 : 2 * moves - 1));
   const auto clause = defaults.find(static_cast<int32_t>(moves % 65536));
   if (clause != defaults.end()) {
     for (const std::string& option : clause->second) {
-      if (ToUpperAscii(option) != "ALLSOLUTIONS") throw std::string("Unrecognizable option: ") + option;
+      if (ToUpperAscii(option) != "ALLSOLUTIONS") throw SolverError(std::string("Unrecognizable option: ") + option);
       problem->m_nOptionFlags |= OPT_ALLSOLUTIONS;
     }
   }
@@ -259,7 +262,7 @@ void ReadSortIndications(TProblem* problem, const std::string& line) {
   for (const auto& [number, list] : parsed.patterns) {
     for (const SortIndication& indication : list) {
       if (!IsBoardSquareOrAny(indication.from, true) || !IsBoardSquareOrAny(indication.to, false))
-        throw std::string("Square outside the board in sort indications: ") + text;
+        throw SolverError(std::string("Square outside the board in sort indications: ") + text);
     }
   }
   problem->m_sortIndications = std::move(parsed);
@@ -363,9 +366,9 @@ bool ParseDefaultClause(TLexCursor& cursor, TDefaultClauses& defaults) {
   }
   std::vector<std::string> words;
   SplitBySpaces(lexem, words);
-  if (words.size() != 3) throw std::string("Incorrect 'default' clause.");
+  if (words.size() != 3) throw SolverError("Incorrect 'default' clause.");
   const int64_t moves = LeadingNumber(words[1], 1);
-  if (moves == 0 || words[1][0] != '#') throw std::string("Error in 'default' clause.");
+  if (moves == 0 || words[1][0] != '#') throw SolverError("Error in 'default' clause.");
   defaults[static_cast<int32_t>(std::min<int64_t>(moves, INT32_MAX))].insert(words[2]);
   return true;
 }
@@ -382,7 +385,7 @@ void ParseProblem(TProblem* problem, TLexCursor& cursor, bool utf8, const TDefau
     ReadSortIndications(problem, lexem);
     lexem = NextLexemLine(cursor, true, true);
   }
-  if (lexem != "{") throw std::string("Opening bracket expected.");
+  if (lexem != "{") throw SolverError("Opening bracket expected.");
   ParseProblemBody(problem, cursor, utf8);
 }
 
@@ -395,8 +398,8 @@ void LoadProblemText(const std::string& bytes, const std::string& path, TProblem
     ReadCollection(cursor, utf8, collection);
     MarkIncomplete(collection, path, false);
     return;
-  } catch (const std::string& message) {
-    failure = message;
+  } catch (const SolverError& e) {
+    failure = e.Message();
   } catch (const std::bad_alloc&) {
     failure = "Cannot allocate memory";
   } catch (const std::exception& e) {

@@ -6,19 +6,19 @@
 #include <cstdint>
 #include <map>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/solver_error.h"
 #include "problems/cp_lexer.h"
 
 struct TProblem;
 class TProblemCollection;
 
 // A load that failed: the message ends in "\nwhen loading file " + path.
-class ProblemFileError : public std::runtime_error {
+class ProblemFileError : public SolverError {
  public:
-  using std::runtime_error::runtime_error;
+  using SolverError::SolverError;
 };
 
 // Options that "//!default #n Option" clauses give to every mate in n.

@@ -3,16 +3,17 @@
 #pragma once
 
 #include <functional>
-#include <stdexcept>
 #include <string>
+
+#include "platform/solver_error.h"
 
 struct TProblem;
 class TProblemCollection;
 
 // A save that did not complete; the file on disk is the one from before.
-class ProblemFileSaveError : public std::runtime_error {
+class ProblemFileSaveError : public SolverError {
  public:
-  using std::runtime_error::runtime_error;
+  using SolverError::SolverError;
 };
 
 // The text of one problem (its blank line first), as the file holds it.

@@ -5,6 +5,7 @@
 
 #include "engine/position/chessboard_id.h"
 #include "engine/position/movegen.h"
+#include "platform/solver_error.h"
 
 namespace {
 
@@ -160,8 +161,8 @@ class TPlacementReader {
     uint8_t kind;
     try {
       kind = FigureLetterToPieceCode(letter);
-    } catch (const std::string& message) {
-      return Refuse(message);
+    } catch (const SolverError& e) {
+      return Refuse(e.Message());
     }
     const FigureCode colour = letter < 'a' ? WHITE : BLACK;
     m_pBoard[MakeSquare(m_nFile, m_nRank)] = static_cast<FigureCode>(colour | kind);
@@ -230,10 +231,8 @@ bool Validate(TChessboard* position, std::string* failure) {
   try {
     position->RecountFiguresAndValidate(true);
     return true;
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // SolverError and any other failure of the check
     Fail(failure, e.what());
-  } catch (const std::string& message) {
-    Fail(failure, message);
   }
   return false;
 }
@@ -248,7 +247,7 @@ uint8_t FigureLetterToPieceCode(char letter) {
     case 'R': case 'r': case 'W': case 'w': return ROOK;
     case 'Q': case 'q': case 'H': case 'h': return QUEEN;
     case 'N': case 'n': case 'S': case 's': return KNIGHT;
-    default: throw std::string("Unknown figure letter: ") + letter;
+    default: throw SolverError(std::string("Unknown figure letter: ") + letter);
   }
 }
 

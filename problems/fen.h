@@ -20,7 +20,7 @@ constexpr int kFenBufferSize = kFenMaxLength + 1;
 
 // Piece kind of a figure letter, either case, English or Polish:
 // K king 1, P pawn 2, B/G bishop 4, R/W rook 8, Q/H queen 12, N/S knight 16.
-// Any other character throws std::string "Unknown figure letter: " + letter.
+// Any other character throws SolverError "Unknown figure letter: " + letter.
 uint8_t FigureLetterToPieceCode(char letter);
 
 // The FEN letter of a board byte: P/p for the two pawns, K B R Q N by kind,

@@ -67,7 +67,7 @@ TProblem::TProblem(uint32_t coreCount) {
   m_pCurrentPosition = m_pStartPosition.get();
 
   const TProblemSettings& settings = ProblemSettings();
-  m_nMultithreadingLevels = settings.MultithreadingLevels;
+  m_nMultithreadingLevels = settings.MultithreadingLevels.load();
   m_bSafeMode = settings.QuickMode == 0;
   m_nSchedulerLevels = m_shSchedulerLevels >= 0 ? static_cast<uint8_t>(m_shSchedulerLevels) : settings.SchedulerLevels.load();
   m_bCustomScheduler = m_shSchedulerLevels == 0 ? false : settings.CustomScheduler != 0;
@@ -77,19 +77,19 @@ TProblem::TProblem(uint32_t coreCount) {
 TProblem::TProblem(const TProblem& other)
     : m_nKind(other.m_nKind),
       m_nId(other.m_nId),
-      m_shPlies(other.m_shPlies),
-      m_nRootThreads(other.m_nRootThreads),
-      m_nMultithreadingLevels(other.m_nMultithreadingLevels),
-      m_nThreadsPerLevel(other.m_nThreadsPerLevel),
+      m_shPlies(other.m_shPlies.load()),
+      m_nRootThreads(other.m_nRootThreads.load()),
+      m_nMultithreadingLevels(other.m_nMultithreadingLevels.load()),
+      m_nThreadsPerLevel(other.m_nThreadsPerLevel.load()),
       m_bSolvingWorkFlag(other.m_bSolvingWorkFlag),
       m_vAnswer(other.m_vAnswer),
       m_vExpectedSortWhiteMoves(other.m_vExpectedSortWhiteMoves),
-      m_nMirrorState{other.m_nMirrorState[0], other.m_nMirrorState[1]},
-      m_bRegisterFilesPending(other.m_bRegisterFilesPending),
+      m_nMirrorState{other.m_nMirrorState[0].load(), other.m_nMirrorState[1].load()},
+      m_bRegisterFilesPending(other.m_bRegisterFilesPending.load()),
       m_nOptionFlags(other.m_nOptionFlags),
       m_nThreadsOverride(other.m_nThreadsOverride),
       m_nLevelsOverride(other.m_nLevelsOverride),
-      m_shSchedulerLevels(other.m_nSchedulerLevels),  // the value in effect
+      m_shSchedulerLevels(other.m_nSchedulerLevels.load()),  // the value in effect
       m_shLichessLevels(other.m_shLichessLevels),
       m_nGlobRegMB(other.m_nGlobRegMB),
       m_bStopRelaxHeuristicsOnFirstSolution(other.m_bStopRelaxHeuristicsOnFirstSolution),
@@ -100,7 +100,7 @@ TProblem::TProblem(const TProblem& other)
       m_setAllSolutionsRequires(other.m_setAllSolutionsRequires),
       m_shPendingActivities(other.m_shPendingActivities.load()),
       m_bWatchdogFlag(other.m_bWatchdogFlag.load()),
-      m_shLFQMDepth(other.m_shLFQMDepth),
+      m_shLFQMDepth(other.m_shLFQMDepth.load()),
       m_nProgressCounter(other.m_nProgressCounter.load()),
       m_nSolveState(other.m_nSolveState.load()),
       m_nSolveStateThreadId(other.m_nSolveStateThreadId.load()),
@@ -108,17 +108,17 @@ TProblem::TProblem(const TProblem& other)
       m_nResumeThread(other.m_nResumeThread.load()),
       m_shPausePlies(other.m_shPausePlies.load()),
       m_cPostponeMode(other.m_cPostponeMode.load()),
-      m_nSolveMode(static_cast<uint8_t>(other.m_nSolveMode & ~SOLVE_MODE_MULTITHREADED_ROOT)),
-      m_nKeyLine(other.m_nKeyLine),
-      m_shKeyDiagonal(other.m_shKeyDiagonal),
+      m_nSolveMode(static_cast<uint8_t>(other.m_nSolveMode.load() & ~SOLVE_MODE_MULTITHREADED_ROOT)),
+      m_nKeyLine(other.m_nKeyLine.load()),
+      m_shKeyDiagonal(other.m_shKeyDiagonal.load()),
       m_nThreadPriority(other.m_nThreadPriority),
       m_bSafeMode(other.m_bSafeMode.load()),
-      m_nSchedulerLevels(other.m_nSchedulerLevels),
-      m_bCustomScheduler(other.m_bCustomScheduler),
+      m_nSchedulerLevels(other.m_nSchedulerLevels.load()),
+      m_bCustomScheduler(other.m_bCustomScheduler.load()),
       m_bSolvingFromCurrentPosition(other.m_bSolvingFromCurrentPosition.load()),
       m_shRepetitionStartPlies(other.m_shRepetitionStartPlies),
       m_bBestDefenceAnalysis(other.m_bBestDefenceAnalysis.load()),
-      m_shSearchPlies(other.m_shSearchPlies),
+      m_shSearchPlies(other.m_shSearchPlies.load()),
       m_bUseMainVariantAsSortIndications(other.m_bUseMainVariantAsSortIndications),
       m_kingRouteCache(CopyKingRouteCache(other.m_kingRouteCache)),
       m_mapKeyFigures(other.m_mapKeyFigures),
@@ -126,8 +126,8 @@ TProblem::TProblem(const TProblem& other)
       m_setTags(other.m_setTags),
       m_sortIndications(other.m_sortIndications),
       m_sortIndicationsInUse(other.m_sortIndicationsInUse),
-      m_tBatchStart(other.m_tBatchStart),
-      m_tPositionSolveStart(other.m_tPositionSolveStart),
+      m_tBatchStart(other.m_tBatchStart.load()),
+      m_tPositionSolveStart(other.m_tPositionSolveStart.load()),
       m_tRelaxStepTicks(other.m_tRelaxStepTicks),
       m_pfnProgress(other.m_pfnProgress),
       m_pfnFoundMove(other.m_pfnFoundMove),
@@ -154,7 +154,6 @@ TProblem::TProblem(const TProblem& other)
 
 TProblem::~TProblem() {
   m_pStartPosition.reset();
-  if (m_pLogFile != nullptr) std::fclose(m_pLogFile);
 }
 
 void TProblem::BuildContainers() {

@@ -7,6 +7,11 @@
 // Ownership: the record owns its start position (with the position's own
 // search context), both registers, the variants, tags and sort indications.
 // m_pCurrentPosition, m_pRegister and the callbacks only point.
+//
+// Threads: the solving threads, the watchdog, the online query and the window
+// share one record. A field that one of them writes while another reads it is
+// atomic or names the lock that guards it; the rest are set before a solve
+// starts its threads.
 #pragma once
 
 #include <array>
@@ -15,7 +20,6 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <mutex>
 #include <set>
 #include <string>
@@ -88,17 +92,30 @@ struct TMultithreadedRootChessboard : TChessboard {
   TMultithreadedRootChessboard(uint16_t threads, uint16_t processors);
 
   uint16_t m_nProcessors;
-  uint16_t m_nThreads;
+  // The root's thread counts change while a solve runs (the driver stores the
+  // workers it starts, a thread-count request raises or lowers them) and are
+  // read by the workers and the level spawners meanwhile.
+  std::atomic<uint16_t> m_nThreads;
   TMoveSequence m_vRootMoves;
   uint8_t m_aWork[120] = {};
   uint64_t m_qwWork = 0;
-  platform::RecursiveCriticalSection m_csRoot{64000};
-  uint32_t m_nWorkerCap = 0;
+  platform::RecursiveCriticalSection m_csRoot;
+  std::atomic<uint32_t> m_nWorkerCap{0};
   // --- level spawners (ffm-spawner) ---
   // Thread count in force before the engine last forced another one; 0 while
   // it never did. Written by whoever changes the root's thread count.
-  uint32_t m_nPreviousThreadCount = 0;
+  std::atomic<uint32_t> m_nPreviousThreadCount{0};
 };
+
+// Closes an owned moves-log file.
+struct TLogFileCloser {
+  void operator()(std::FILE* file) const {
+    if (file != nullptr) std::fclose(file);
+  }
+};
+using TLogFile = std::unique_ptr<std::FILE, TLogFileCloser>;
+
+struct TSolutionSlot;
 
 // Frees an owned position with its search context, as the right record kind.
 struct TPositionDeleter {
@@ -170,17 +187,20 @@ struct TProblem {
   // ---- stipulation and position ----
   uint8_t m_nKind = PROBLEM_DIRECT_MATE;
   int32_t m_nId = 0;
-  uint16_t m_shPlies = 3;  // 2n-1 direct mate in n, 2n+1 selfmate in n, 255 played line
+  // 2n-1 direct mate in n, 2n+1 selfmate in n, 255 played line; a depth change
+  // may arrive while the solving threads read it.
+  std::atomic<uint16_t> m_shPlies{3};
   TOwnedPosition m_pStartPosition;
   TChessboard* m_pCurrentPosition = nullptr;  // last position of the played line, else the start position
-  uint8_t m_nRootThreads = 1;
-  uint8_t m_nMultithreadingLevels = 1;
-  uint8_t m_nThreadsPerLevel = 1;
+  // Thread counts: the driver lowers them while its workers and the window read them.
+  std::atomic<uint8_t> m_nRootThreads{1};
+  std::atomic<uint8_t> m_nMultithreadingLevels{1};
+  std::atomic<uint8_t> m_nThreadsPerLevel{1};
   uint8_t m_bSolvingWorkFlag = 0;
   TMoveSequence m_vAnswer;
   TMoveSequence m_vExpectedSortWhiteMoves;
-  uint8_t m_nMirrorState[2] = {0, 0};  // nonzero while the mirrored position is solved
-  bool m_bRegisterFilesPending = false;
+  std::atomic<uint8_t> m_nMirrorState[2] = {0, 0};  // nonzero while the mirrored position is solved
+  std::atomic<bool> m_bRegisterFilesPending{false};  // set by a solve, read when the problem is shown
 
   // ---- per-problem options ----
   uint32_t m_nOptionFlags = 0;
@@ -192,14 +212,14 @@ struct TProblem {
   bool m_bStopRelaxHeuristicsOnFirstSolution = false;
   std::string m_sDescription;
   uint16_t m_shGuiCheckMoves = 1;     // with "GUICHECK" / "GUICHECKBESTDEFENCE"
-  TMoveSequence m_vSolutions;         // first moves found to solve in the current solve
-  std::FILE* m_pLogFile = nullptr;    // closed by destruction
+  TMoveSequence m_vSolutions;         // first moves found in the current solve (the solve guards it)
+  TLogFile m_pLogFile;                // the moves log; a copy of the problem starts without one
   std::map<int32_t, std::string> m_mapHeuristicParams;  // SH_ bit -> parameter text or "OFF"
   std::set<std::string> m_setRequires;
   std::set<std::string> m_setAllSolutionsRequires;
   std::atomic<int16_t> m_shPendingActivities{0};  // activities the window waits to drain
   std::atomic<uint8_t> m_bWatchdogFlag{0};
-  int16_t m_shLFQMDepth = -1;
+  std::atomic<int16_t> m_shLFQMDepth{-1};  // set by the heuristics of a running solve
   std::atomic<uint32_t> m_nProgressCounter{0};    // first moves finished in this solve
   std::atomic<float> m_fProgressPercent{0.0f};      // shown to the user; written by an atomic exchange
   std::atomic<uint8_t> m_bPercentFrozen{0};         // a solve from a reached position keeps the percentage
@@ -218,9 +238,9 @@ struct TProblem {
   std::atomic<uint8_t> m_cPostponeMode{0};  // 0 none, 1 swap the candidate with the next, 2+ move it to the end
   std::atomic<uint64_t> m_nSearchNodes{0};
   std::atomic<uint64_t> m_nAnalysisNodes{0};
-  uint8_t m_nSolveMode = SOLVE_MODE_FIRST_SOLUTION;
-  int8_t m_nKeyLine = -1;        // SH_KEYLINE parameter
-  int16_t m_shKeyDiagonal = -1;  // SH_KEYDIAGONAL: two squares, one per byte
+  std::atomic<uint8_t> m_nSolveMode{SOLVE_MODE_FIRST_SOLUTION};
+  std::atomic<int8_t> m_nKeyLine{-1};        // SH_KEYLINE parameter
+  std::atomic<int16_t> m_shKeyDiagonal{-1};  // SH_KEYDIAGONAL: two squares, one per byte
 
   // ---- registers ----
   TChessboardRegister<bool> m_mapRegister;
@@ -232,12 +252,12 @@ struct TProblem {
 
   // ---- solving settings in effect ----
   std::atomic<bool> m_bSafeMode{false};
-  uint8_t m_nSchedulerLevels = 5;
-  bool m_bCustomScheduler = true;
+  std::atomic<uint8_t> m_nSchedulerLevels{5};
+  std::atomic<bool> m_bCustomScheduler{true};
   std::atomic<uint8_t> m_bSolvingFromCurrentPosition{0};
   uint16_t m_shRepetitionStartPlies = 3;  // repetitions with earlier positions above it are not counted
   std::atomic<uint8_t> m_bBestDefenceAnalysis{0};  // 1 while a best-defence analysis runs
-  uint16_t m_shSearchPlies = 3;
+  std::atomic<uint16_t> m_shSearchPlies{3};
   bool m_bUseMainVariantAsSortIndications = false;
 
   // ---- search data shared by the problem's threads ----
@@ -248,9 +268,9 @@ struct TProblem {
   std::unique_ptr<std::map<uint32_t, TChessboard>> RecordedRootPositionMap;
   TSortIndications m_sortIndications;
   TSortIndications m_sortIndicationsInUse;
-  uint64_t m_tBatchStart = 0;
-  uint64_t m_tPositionSolveStart = 0;
-  std::array<uint64_t, kRelaxStepSlots> m_tRelaxStepTicks{};
+  std::atomic<uint64_t> m_tBatchStart{0};
+  std::atomic<uint64_t> m_tPositionSolveStart{0};
+  std::array<uint64_t, kRelaxStepSlots> m_tRelaxStepTicks{};  // under the relaxation tick lock
   TSolvingProgressCallback m_pfnProgress = nullptr;
   TSolvingProgressCallback m_pfnFoundMove = nullptr;
   TSolvingProgressCallback m_pfnRefutationFound = nullptr;
@@ -260,11 +280,11 @@ struct TProblem {
   std::array<std::atomic<int64_t>, 300> m_aAnalysisNodesAtEntry{};  // per White depth (plies / 2); all workers write
   std::array<std::atomic<int64_t>, 300> m_aAnalysisNodesAtCandidate{};
   uint8_t m_bFirstSolutionOnly = 1;          // the best-defence analysis looks for the first solution only
-  uint32_t m_uRequiredHeuristics = 0;        // Heur bits a solve must keep
-  uint64_t m_nExpectedPasses = 1;            // divisor of the progress percentage
+  std::atomic<uint32_t> m_uRequiredHeuristics{0};  // Heur bits a solve must keep
+  std::atomic<uint64_t> m_nExpectedPasses{1};      // divisor of the progress percentage; raised by the passes
   std::atomic<uint8_t> m_nFirstMoveCount{0};  // written by every first-move worker
-  uint8_t m_bThreadsChangeRequested = 0;     // a solve asked once for another thread count
-  uint8_t m_bStopRelaxing = 0;               // set by the first solution with the stop-relaxing option
+  std::atomic<uint8_t> m_bThreadsChangeRequested{0};  // a solve asked once for another thread count
+  std::atomic<uint8_t> m_bStopRelaxing{0};  // set by the first solution with the stop-relaxing option
   // ---- settings and shared flags of the search nodes ----
   bool m_bThoroughMode = false;                  // the negation of QuickMode
   std::atomic<uint8_t> m_bNoMoreSchedulers{0};   // raised by the White candidate filter
@@ -272,25 +292,28 @@ struct TProblem {
   uint8_t m_nStartBlackQueens = 0;               // Black queens of the start position
   TSolvedFirstMoves m_SolvedFirstMoves;          // first moves proved to mate in this solve
   // ---- the search nodes and the first-move workers ----
-  uint8_t m_bDefenceSearch = 0;              // a Black-defence search runs on this problem
+  std::atomic<uint8_t> m_bDefenceSearch{0};  // a Black-defence search runs on this problem
   std::mutex m_mtxNodeCountCache;            // guards m_mapNodeCountCache
   // Use counts of the heuristic sets tried, keyed by Heur << 32 | HeurParams.
   std::map<uint64_t, uint32_t> m_mapHeuristicSetUses;
   std::mutex m_mtxHeuristicSetUses;
+  // Heuristic settings (Heur << 32 | HeurParams) whose pass is counted in
+  // m_nExpectedPasses; guarded by m_csProblem.
+  std::set<uint64_t> m_setTriedHeuristicKeys;
   // Moves-map predicates, heuristics snapshot and remembered mates of the solves.
   TProblemSolveRecords m_SolveRecords;
   // ---- fields of the batch solve (engine/search/batch_solve.h, solve_preparation.h) ----
   std::atomic<uint8_t> m_bStopRequested{0};        // the user's Stop of the running solve
   std::atomic<uint8_t> m_bSolveIdle{1};            // 1 while no batch solve of the problem runs
   std::atomic<uint8_t> m_nWorkersDone{0};          // first-move workers that have finished
-  uint8_t m_nRequestedSolveMode = 0;               // 1 first, 2 all solutions as the window asks; 0 none
-  uint8_t m_nRequestedThreads = 0;                 // thread count chosen in the window; 0 none
-  struct TSolutionSlot* m_pSolutionSlot = nullptr; // this solve's shared solution slot
+  std::atomic<uint8_t> m_nRequestedSolveMode{0};   // 1 first, 2 all solutions as the window asks; 0 none
+  std::atomic<uint8_t> m_nRequestedThreads{0};     // thread count chosen in the window; 0 none
+  std::atomic<TSolutionSlot*> m_pSolutionSlot{nullptr};  // this solve's shared solution slot
   std::atomic<uint16_t> m_shOnlinePending{0};      // online queries of the start position not answered yet
   std::atomic<uint8_t> m_bHeuristicsPromptOpen{0}; // the watchdog does not stop the solve meanwhile
-  TChessboard* m_pAfterKeyPosition = nullptr;      // the position after the first found solution move
+  std::atomic<TChessboard*> m_pAfterKeyPosition{nullptr};  // the position after the first found solution move (for the window)
   uint8_t m_nMainVariantAsIndications = 0;         // 0 no, 1 main variant, 2 all variants as sort indications
-  uint64_t* m_pWaitTime = nullptr;                 // the caller's milliseconds spent waiting for the user
+  std::atomic<uint64_t*> m_pWaitTime{nullptr};     // the caller's milliseconds spent waiting for the user
   // Of the start position (with m_nStartBlackQueens): non-pawn men (kings
   // included), pawns, White non-pawn men, White pawns, Black non-pawn men,
   // Black pawns, all men, White men, Black men.

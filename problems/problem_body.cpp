@@ -5,6 +5,7 @@
 #include "engine/position/perft.h"
 #include "engine/position/board_moves.h"
 #include "engine/position/search_context.h"
+#include "platform/solver_error.h"
 #include "platform/text.h"
 #include "problems/fen.h"
 #include "problems/problem.h"
@@ -17,7 +18,7 @@ enum class TBodyList { None, Answer, Expected };
 std::string Upper(const std::string& text) { return ToUpperAscii(text); }
 
 void ExpectLexem(TLexCursor& cursor, const char* wanted, const char* error) {
-  if (NextLexemLine(cursor, true, false) != wanted) throw std::string(error);
+  if (NextLexemLine(cursor, true, false) != wanted) throw SolverError(std::string(error));
 }
 
 bool IsDescriptionKeyword(const std::string& keyword) {
@@ -70,13 +71,13 @@ void PlaceMan(TChessboard* position, const std::string& man, FigureCode colour, 
   else if (man.size() == 2)
     kind = PAWN;
   else
-    throw std::string(side) + " figure specification is invalid: " + man;
+    throw SolverError(std::string(side) + " figure specification is invalid: " + man);
   Square square;
   if (!ReadSquare(man[man.size() - 2], man[man.size() - 1], &square))
-    throw std::string(side) + " figure position is invalid: " + man;
+    throw SolverError(std::string(side) + " figure position is invalid: " + man);
   if (position->m_aBoard[square] != 0) {
     const char name[3] = {static_cast<char>('a' + FileOf(square)), static_cast<char>('1' + RankOf(square)), 0};
-    throw std::string("Square ") + name + " already occupied.";
+    throw SolverError(std::string("Square ") + name + " already occupied.");
   }
   position->m_aBoard[square] = static_cast<FigureCode>(kind | colour);
 }
@@ -130,7 +131,7 @@ std::string ReadMenLists(TChessboard* position, TLexCursor& cursor) {
   std::fill(std::begin(position->m_aBoard), std::end(position->m_aBoard), FigureCode{0});
   const std::string ended = Upper(ReadMen(position, cursor, WHITE, "White"));
   if (ended != "B" && ended != "BL" && ended != "BLACK")
-    throw std::string("Black figures identifier expected (B, BL or BLACK).");
+    throw SolverError("Black figures identifier expected (B, BL or BLACK).");
   ExpectLexem(cursor, ":", "Colon expected after black figures identifier.");
   return ReadMen(position, cursor, BLACK, "Black");
 }
@@ -140,7 +141,7 @@ std::string ReadFen(TChessboard* position, TLexCursor& cursor) {
   const std::string word = NextFENWord(cursor);
   bool castlingRestricted = false, enPassantGiven = false;
   if (word.empty() || !SetPositionFromFEN(position, word.c_str(), &castlingRestricted, &enPassantGiven))
-    throw std::string("Improper FEN code");
+    throw SolverError("Improper FEN code");
   return NextLexemLine(cursor, true, false);
 }
 
@@ -150,7 +151,7 @@ TChessMove FindLegalMove(TChessboard* position, const TChessMove& parsed, const 
   ListLegalMoves(position, &legal);
   for (const TChessMove& m : legal)
     if (m.From == parsed.From && m.To == parsed.To && m.PromotionKind() == parsed.PromotionKind()) return m;
-  throw std::string("Illegal move in the played line: ") + text;
+  throw SolverError(std::string("Illegal move in the played line: ") + text);
 }
 
 // Plays the line on the start position's ply stack; returns the lexem after it.
@@ -171,11 +172,11 @@ std::string ReadPlayedLine(TProblem* problem, TLexCursor& cursor, bool fromIniti
     if (!ParseMove(cursor, &parsed, white)) break;
     text = std::string(before.m_pPos, cursor.m_pPos);
     if (current->m_shPliesLeft == 0)
-      throw std::string("Played line too long: more than 255 plies.");
+      throw SolverError("Played line too long: more than 255 plies.");
     TChessMove move = FindLegalMove(current, parsed, TrimSpaces(text));
     TChessboard* next = CopyToNextPly(current);
     const uint8_t made = white ? MakeWhiteMoveOnGuiBoard(next, move) : MakeBlackMoveOnGuiBoard(next, move, 0);
-    if (made == 0) throw std::string("Illegal move in the played line: ") + TrimSpaces(text);
+    if (made == 0) throw SolverError(std::string("Illegal move in the played line: ") + TrimSpaces(text));
     current = next;
     problem->m_pCurrentPosition = current;
     white = !white;
@@ -190,14 +191,14 @@ bool ReadSquareOfItem(const std::string& item, Square* square) {
 // Castling item after its "0": "-0" or "-0-0"; returns the lexem after it.
 std::string ReadCastlingItem(TLexCursor& cursor, TChessMove* move) {
   if (NextLexemLine(cursor, true, false) != "-")
-    throw std::string("Hyphen expected to separate correct answer elements");
+    throw SolverError("Hyphen expected to separate correct answer elements");
   std::string lexem = NextLexemLine(cursor, true, false);
-  if (lexem != "0") throw std::string("Invalid correct answer: ") + lexem;
+  if (lexem != "0") throw SolverError(std::string("Invalid correct answer: ") + lexem);
   *move = TChessMove{4, 6, 0, 0};
   lexem = NextLexemLine(cursor, true, false);
   if (lexem != "-") return lexem;
   lexem = NextIdentifier(cursor);
-  if (lexem != "0") throw std::string("Invalid correct answer: ") + lexem;
+  if (lexem != "0") throw SolverError(std::string("Invalid correct answer: ") + lexem);
   *move = TChessMove{4, 2, 0, 0};
   return NextLexemLine(cursor, true, false);
 }
@@ -206,13 +207,13 @@ std::string ReadCastlingItem(TLexCursor& cursor, TChessMove* move) {
 void ReadSquareItem(TLexCursor& cursor, const std::string& first, TChessMove* move) {
   const std::string from = first.size() > 2 ? first.substr(1) : first;
   if (from.size() != 2 || !ReadSquareOfItem(from, &move->From))
-    throw std::string("Invalid correct answer ('from' element): ") + first;
+    throw SolverError(std::string("Invalid correct answer ('from' element): ") + first);
   const std::string separator = NextLexemLine(cursor, true, false);
   if (separator != "-" && separator != ":")
-    throw std::string("Hyphen expected to separate correct answer elements");
+    throw SolverError("Hyphen expected to separate correct answer elements");
   const std::string to = Upper(NextIdentifier(cursor));
   if ((to.size() != 2 && to.size() != 3) || !ReadSquareOfItem(to, &move->To))
-    throw std::string("Invalid correct answer ('to' element): ") + to;
+    throw SolverError(std::string("Invalid correct answer ('to' element): ") + to);
   move->Promotion = to.size() == 3 ? FigureLetterToPieceCode(to[2]) : 0;
 }
 
@@ -245,9 +246,10 @@ void ReadListItems(TProblem* problem, TLexCursor& cursor, TBodyList list) {
     } else if (item == "0") {
       lexem = ReadCastlingItem(cursor, &move);
       if (lexem != "}" && lexem != ",")
-        throw std::string("Comma should separate various solutions of the problem, but encountered: ") + Upper(lexem);
+        throw SolverError(std::string("Comma should separate various solutions of the problem, but encountered: ") +
+                          Upper(lexem));
     } else {
-      throw std::string("Invalid correct answer ('from' element): ") + item;
+      throw SolverError(std::string("Invalid correct answer ('from' element): ") + item);
     }
     (list == TBodyList::Answer ? problem->m_vAnswer : problem->m_vExpectedSortWhiteMoves).Append(move);
   }
@@ -259,7 +261,7 @@ void ReadListsAndClose(TProblem* problem, TLexCursor& cursor, const std::string&
   problem->m_vAnswer.Clear();
   const TBodyList list = ListOfKeyword(Upper(current), &problem->m_nOptionFlags);
   if (list == TBodyList::None) {
-    if (current != "}") throw std::string("Closing bracket expected.");
+    if (current != "}") throw SolverError("Closing bracket expected.");
     return;
   }
   if (list == TBodyList::Expected) problem->m_vExpectedSortWhiteMoves.Clear();
@@ -281,23 +283,24 @@ bool ParseMove(TLexCursor& cursor, TChessMove* move, bool whiteToMove) {
   *move = TChessMove{};
   if (lexem != "0") {
     const std::string from = Upper(lexem.size() == 3 ? lexem.substr(1) : lexem);
-    if (!ReadSquareOfItem(from, &move->From)) throw std::string("Invalid 'from' position: ") + lexem;
+    if (!ReadSquareOfItem(from, &move->From)) throw SolverError(std::string("Invalid 'from' position: ") + lexem);
     const std::string separator = NextLexemLine(cursor, true, false);
-    if (separator != "-" && separator != ":") throw std::string("Invalid lexem encountered: ") + separator;
+    if (separator != "-" && separator != ":")
+      throw SolverError(std::string("Invalid lexem encountered: ") + separator);
     const std::string to = NextLexemLine(cursor, true, false);
     if ((to.size() != 2 && to.size() != 3) || !ReadSquareOfItem(Upper(to), &move->To))
-      throw std::string("Invalid 'to' position: ") + to;
+      throw SolverError(std::string("Invalid 'to' position: ") + to);
     if (to.size() == 3) move->Promotion = FigureLetterToPieceCode(to[2]);
     return true;
   }
-  if (NextLexemLine(cursor, true, false) != "-") throw std::string("Hyphen expected.");
+  if (NextLexemLine(cursor, true, false) != "-") throw SolverError("Hyphen expected.");
   std::string lexem2 = NextLexemLine(cursor, true, false);
-  if (lexem2 != "0") throw std::string("Incorrect castling symbol: ") + lexem2;
+  if (lexem2 != "0") throw SolverError(std::string("Incorrect castling symbol: ") + lexem2);
   const TLexCursor afterShort = cursor;
   bool isLong = false;
   if (NextLexemLine(cursor, false, false) == "-") {
     lexem2 = NextLexemLine(cursor, true, false);
-    if (lexem2 != "0") throw std::string("Incorrect castling symbol: ") + lexem2;
+    if (lexem2 != "0") throw SolverError(std::string("Incorrect castling symbol: ") + lexem2);
     isLong = true;
   } else {
     cursor = afterShort;
@@ -317,7 +320,7 @@ void ParseProblemBody(TProblem* problem, TLexCursor& cursor, bool utf8) {
   else if (keyword == "FEN")
     current = ReadFen(start, cursor);
   else
-    throw std::string("White figures identifier expected (W, WH or WHITE).");
+    throw SolverError("White figures identifier expected (W, WH or WHITE).");
   const std::string upper = Upper(current);
   if (IsPlayedLineKeyword(upper)) current = ReadPlayedLine(problem, cursor, upper == "MOVES");
   ReadListsAndClose(problem, cursor, current);

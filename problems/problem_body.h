@@ -1,6 +1,6 @@
 // Reader of a problem's body in a ".cp" file: from after "{" to "}" the
 // description, the position (men lists or FEN), the played line and the
-// answer and expected-order lists. Errors are thrown as std::string.
+// answer and expected-order lists. Errors are thrown as SolverError.
 #pragma once
 
 #include <string>

@@ -6,6 +6,7 @@
 
 #include "engine/position/language.h"
 #include "engine/position/notation.h"
+#include "platform/solver_error.h"
 #include "platform/text.h"
 #include "problems/fen.h"
 #include "problems/problem.h"
@@ -22,7 +23,7 @@ std::string InvalidDescription() {
                          L"Invalid description of SortIndication"));
 }
 
-[[noreturn]] void ThrowInvalid(const std::string& item) { throw InvalidDescription() + ": " + item; }
+[[noreturn]] void ThrowInvalid(const std::string& item) { throw SolverError(InvalidDescription() + ": " + item); }
 
 bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -104,7 +105,7 @@ uint8_t MirrorFile(uint8_t square) { return square < 64 ? static_cast<uint8_t>(s
 }  // namespace
 
 void ParseSortIndication(SortIndication* indication, const std::string& item) {
-  if (item.empty()) throw InvalidDescription();
+  if (item.empty()) throw SolverError(InvalidDescription());
   SortIndication out;
   std::string text = TrimSpaces(item);
   if (text.size() >= 2 && text.compare(text.size() - 2, 2, "++") == 0) {
@@ -148,7 +149,7 @@ void ParseSortIndication(SortIndication* indication, const std::string& item) {
   out.to = SquareOf(text[0], text[1]);
   size_t next = 2;
   if (text.size() > next && IsLetter(text[next])) out.promotion = FigureLetterToPieceCode(text[next++]);
-  if (text.size() > next) throw std::string(kTooLong);
+  if (text.size() > next) throw SolverError(kTooLong);
   *indication = out;
 }
 

@@ -54,7 +54,7 @@ struct TSortIndications {
   bool Empty() const { return Count() == 0; }
 };
 
-// Throws std::string: "Invalid description of SortIndication" (empty),
+// Throws SolverError: "Invalid description of SortIndication" (empty),
 // "Invalid description of SortIndication: " + text, "Move description too long
 // (note that moves should be separated with a comma or semicolon)", "Unknown
 // figure letter: X" (the first two in Polish when LanguageId is 0).

@@ -41,23 +41,20 @@ std::string MateQualityText(uint8_t value) {
 // variant is replayed without touching the caller's ply stack.
 class TReplayBoard {
  public:
-  TReplayBoard(const TChessboard* start, size_t moveCount) : m_Board(*start, false) {
+  TReplayBoard(const TChessboard* start, size_t moveCount) : m_pBoard(new TChessboard(*start, false)) {
     const size_t wanted = 2 * moveCount + 1;
     const uint16_t plies = static_cast<uint16_t>(std::min<size_t>(wanted, kPlyStackSize - 1) | 1);
-    m_Board.m_pParent = nullptr;
-    m_Board.m_pProblem = nullptr;
-    m_Board.m_shPliesLeft = m_Board.m_shLinePlies = plies;
-    m_Board.m_pSearchContext = NewSearchContext(&m_Board);
-    m_Board.m_pSearchContext->m_State.p.m_pOwnerPosition = &m_Board;
-    m_Board.m_pSearchContext->m_State.p.m_pLineStartPosition = &m_Board;
+    TChessboard& board = *m_pBoard;
+    board.m_pParent = nullptr;
+    board.m_pProblem = nullptr;
+    board.m_shPliesLeft = board.m_shLinePlies = plies;
+    board.m_pSearchContext = NewSearchContext(&board);  // owned by m_pBoard
+    board.m_pSearchContext->m_State.p.m_pOwnerPosition = &board;
   }
-  ~TReplayBoard() { FreeSearchContext(&m_Board); }
-  TReplayBoard(const TReplayBoard&) = delete;
-  TReplayBoard& operator=(const TReplayBoard&) = delete;
-  TChessboard* Root() { return &m_Board; }
+  TChessboard* Root() { return m_pBoard.get(); }
 
  private:
-  TChessboard m_Board;
+  TContextBoard m_pBoard;
 };
 
 // The position after the move, or null when it is not legal there.

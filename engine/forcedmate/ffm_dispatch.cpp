@@ -1,10 +1,9 @@
 // The leaf dispatch of the level workers: switches from a slot's six values
 // to the one forced-mate instance they name. Every case is generated from the
 // instance list, so no stage, group or depth can be missed.
-#include <stdexcept>
-
 #include "engine/forcedmate/find_forced_mate.h"
 #include "engine/search/thread_slots.h"
+#include "platform/solver_error.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ TSearchResult RunByDepth(TThreadSlot& slot) {
     case 9: return FindForcedMate<S, V, L, R, Q, kFFMDepth9>(slot.m_pNode, kWorkerBound);
     case 11: return FindForcedMate<S, V, L, R, Q, kFFMDepth11>(slot.m_pNode, kWorkerBound);
     case 0x7fff: return FindForcedMate<S, V, L, R, Q, kFFMDepthFromProblem>(slot.m_pNode, kWorkerBound);
-    default: throw std::runtime_error(kBadDepth);
+    default: throw SolverError(kBadDepth);
   }
 }
 
@@ -34,7 +33,7 @@ TSearchResult DispatchStage(TThreadSlot& slot) {
     case 255: return DispatchGroup<S, 255>(slot);
     case 0: return DispatchGroup<S, 0>(slot);
     case 1: return DispatchGroup<S, 1>(slot);
-    default: throw std::runtime_error(kBadGroup);
+    default: throw SolverError(kBadGroup);
   }
 }
 
@@ -64,7 +63,7 @@ TSearchResult DispatchWorkerSlot(TThreadSlot& slot) {
   case S: return DispatchStage<S>(slot);
   switch (slot.m_byStage) {
     FFM_STAGE_LIST(FFM_STAGE_CASE_)
-    default: throw std::runtime_error(kBadStage);
+    default: throw SolverError(kBadStage);
   }
 #undef FFM_STAGE_CASE_
 }

@@ -210,17 +210,14 @@ std::optional<TLevelPlan> PlanLevel(const TChessboard* node, uint8_t n, const TC
 }
 
 void ReleaseSlotResources(std::atomic<int8_t>& state, std::optional<platform::Thread>& thread,
-                          std::unique_ptr<TChessboard>& rootCopy) {
+                          TContextBoard& rootCopy) {
   if (thread) {
     int8_t waiting = SLOT_WAIT;  // a worker never released is told to leave, so joining cannot hang
     state.compare_exchange_strong(waiting, SLOT_CANCEL);
     thread->Join();
     thread.reset();
   }
-  if (rootCopy) {
-    FreeSearchContext(rootCopy.get());
-    rootCopy.reset();
-  }
+  rootCopy.reset();  // frees the cloned context with the record
 }
 
 bool WaitForWorkerRelease(std::atomic<int8_t>& state) {
@@ -242,6 +239,11 @@ void HandWorkerShare(TChessboard* node, uint8_t count, TChessMove* moves) {
 }
 
 void RecordWorkerError(TChessboard* node) { RecordThreadError(node->m_pProblem); }
+
+TLevelEvents& LevelEvents() {
+  static TLevelEvents events;
+  return events;
+}
 
 void ClearWorkerOwnStop(TChessboard* node) {
   auto& p = node->m_pSearchContext->m_State.p;
@@ -330,6 +332,7 @@ TSearchResult TLevelBody::Run(uint8_t count, const TChessMove* moves) {
   }
   if (!StartWorkers()) return RESULT_LEVEL_NOT_BUILT;
   for (size_t t = 0; t < m_nSlots; ++t) Worker(t).state->exchange(SLOT_RUNNING);
+  LevelEvents().m_nLevelsStarted.fetch_add(1);
   return WaitForWorkers();
 }
 
@@ -338,6 +341,8 @@ bool TLevelBody::StartWorkers() {
     bool started = false;
     try {
       started = StartWorker(t);
+    } catch (const CannotAllocateMemory&) {
+      started = false;
     } catch (const std::bad_alloc&) {
       started = false;
     }
@@ -363,11 +368,12 @@ void ClearWorkerPlyEntries(TSearchState::Plain& p, uint16_t nodePlies, bool keep
 
 bool TLevelBody::StartWorker(uint8_t t) {
   const uint16_t plies = m_pNode->m_shPliesLeft;
-  auto board = std::make_unique<TChessboard>();
+  TContextBoard board(new TChessboard());
   if (const TChessboard* root = m_pContext->m_State.p.m_pOwnerPosition) *board = *root;
   board->m_pSearchContext = nullptr;
-  TSearchContext* clone = CloneSearchContext(m_pContext, board.get());  // throws on no memory
-  board->m_pSearchContext = clone;
+  // Owned by `board` from here on, also when the worker cannot be started.
+  board->m_pSearchContext = CloneSearchContext(m_pContext, board.get());  // throws CannotAllocateMemory
+  TSearchContext* clone = board->m_pSearchContext;
 
   const int32_t id = m_Plan.m_nFirstId + t;
   auto& p = clone->m_State.p;
@@ -491,6 +497,7 @@ void TLevelBody::ForwardStopTo(const TLevelWorkerRef& worker, int32_t& current, 
       return;
     }
     if (aim == TAim::Aimed) {
+      LevelEvents().m_nStopsForwarded.fetch_add(1);
       current = worker.id;
       WaitWhileStopAimedAt(worker);
       if (HasEnded(worker)) return;
@@ -512,6 +519,7 @@ TSearchResult TLevelBody::EndWithStop() {
   if (current != m_nOwnId) AimStopBack(m_pProblem, current, m_nOwnId);
   WaitUntilNoneRuns(SIZE_MAX);
   DropProgressEntries();
+  LevelEvents().m_nLevelsEndedByOwnStop.fetch_add(1);
   return RESULT_NO_MATE;
 }
 
@@ -524,7 +532,7 @@ void TLevelBody::WaitUntilNoneRuns(size_t except) {
 }
 
 void TLevelBody::DropProgressEntries() {
-  for (const TChessboard* key : m_Keys) ReportProgress(nullptr, reinterpret_cast<const char*>(key));
+  for (const TChessboard* key : m_Keys) ReportProgressEntryDropped(key);
 }
 
 // A worker context still holding the calling context's moves-log stream

@@ -19,6 +19,7 @@
 
 #include "engine/forcedmate/find_forced_mate.h"
 #include "engine/position/chess_types.h"
+#include "engine/position/search_context.h"
 #include "platform/thread.h"
 
 struct TProblem;
@@ -139,7 +140,7 @@ struct TLevelWorkerRef {
 
 // What the body hands a slot before its thread starts.
 struct TLevelWorkerStart {
-  std::unique_ptr<TChessboard> rootCopy;
+  TContextBoard rootCopy;       // owns the worker's cloned context
   TChessboard* node = nullptr;  // the clone's copy of the node
   int32_t id = -1;
   uint8_t count = 0;            // the share
@@ -178,7 +179,7 @@ TSearchResult RunLevelBody(TChessboard* node, uint8_t count, const TChessMove* m
 // Cancels a worker still waiting for release, joins its thread and frees
 // the root copy with its cloned context.
 void ReleaseSlotResources(std::atomic<int8_t>& state, std::optional<platform::Thread>& thread,
-                          std::unique_ptr<TChessboard>& rootCopy);
+                          TContextBoard& rootCopy);
 
 template <class Slot>
 void PopSlot(std::deque<Slot>& queue) {
@@ -248,6 +249,18 @@ class TLevelSlotsOf final : public TLevelSlots {
   Fill m_Fill;
 };
 
+// ---- what the levels of this process did ----
+// Counts that only grow, kept for tests: a test reads them before and while
+// a level runs to see that its workers really search and how the level ended.
+struct TLevelEvents {
+  std::atomic<uint64_t> m_nLevelsStarted{0};     // levels whose workers were released
+  std::atomic<uint64_t> m_nWorkersSearching{0};  // workers that took their share and began to search
+  std::atomic<uint64_t> m_nWorkersEnded{0};      // workers that published their result
+  std::atomic<uint64_t> m_nStopsForwarded{0};    // a stop aimed at a spawning thread, aimed at one of its workers
+  std::atomic<uint64_t> m_nLevelsEndedByOwnStop{0};  // levels ended by a stop aimed at their spawning thread
+};
+TLevelEvents& LevelEvents();
+
 // ---- the worker body shared by every worker procedure ----
 
 // Waits while the slot reads wait; false when it was cancelled. Else marks it running.
@@ -276,6 +289,7 @@ void RunLevelWorker(Slot* slot, size_t markOffset, Search search) {
   if (!WaitForWorkerRelease(slot->m_chThreadState)) return;
   TChessboard* node = slot->m_pNode;
   HandWorkerShare(node, slot->m_byMoveCount, slot->m_pMoves);
+  LevelEvents().m_nWorkersSearching.fetch_add(1);
   TSearchResult result = RESULT_NO_MATE;
   try {
     result = search(*slot);
@@ -286,4 +300,5 @@ void RunLevelWorker(Slot* slot, size_t markOffset, Search search) {
   ClearWorkerOwnStop(node);
   PublishWorkerResult(node, node->m_shPliesLeft + markOffset, slot->m_shDepthMark, slot->m_byResult,
                       slot->m_chThreadState, result);
+  LevelEvents().m_nWorkersEnded.fetch_add(1);
 }

@@ -7,6 +7,7 @@
 #include "engine/heuristics/heuristic_set.h"
 #include "engine/position/chessboard.h"
 #include "engine/position/notation.h"
+#include "platform/solver_error.h"
 #include "problems/problem.h"
 
 namespace {
@@ -26,11 +27,11 @@ bool IsOffText(const std::string& text) {
 // The square of the two characters at `cursor`; throws `message` when they
 // name none.
 Square ReadSquare(const char* cursor, const std::string& message) {
-  if (!IsAsciiDigit(static_cast<unsigned char>(cursor[1]))) throw message;
+  if (!IsAsciiDigit(static_cast<unsigned char>(cursor[1]))) throw SolverError(message);
   try {
     return String2Square(std::string(cursor, 2));
-  } catch (const std::string&) {
-    throw message;
+  } catch (const SolverError&) {
+    throw SolverError(message);
   }
 }
 
@@ -84,8 +85,8 @@ void ParseSetOfSquares(TSquareList64& squares, const char* text) {
   const char* cursor = text;
   while (*cursor != '\0') {
     while (!IsAsciiLetter(static_cast<unsigned char>(*cursor))) {
-      if (!IsSquareSeparator(static_cast<unsigned char>(*cursor))) throw message;
-      if (*++cursor == '\0') throw message;
+      if (!IsSquareSeparator(static_cast<unsigned char>(*cursor))) throw SolverError(message);
+      if (*++cursor == '\0') throw SolverError(message);
     }
     const Square square = ReadSquare(cursor, message);
     if (!squares.Contains(square)) squares.Append(square);

@@ -15,6 +15,7 @@
 #include "engine/position/search_context.h"
 #include "engine/search/user_prompt.h"
 #include "problems/fen.h"
+#include "platform/solver_error.h"
 #include "problems/problem.h"
 
 namespace {
@@ -136,9 +137,9 @@ std::vector<Square> ParsePredefinedDLFUSquares(const std::string& text) {
     const size_t rankIndex = i + 1;
     const char rank = rankIndex < text.size() ? text[rankIndex] : '\0';
     if (rank < '1' || rank > '8')
-      throw "Invalid square description at index " + std::to_string(rankIndex) + ": " + text;
+      throw SolverError("Invalid square description at index " + std::to_string(rankIndex) + ": " + text);
     const char file = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (file < 'a' || file > 'h') throw std::string("Invalid square");
+    if (file < 'a' || file > 'h') throw SolverError("Invalid square");
     const Square square = MakeSquare(file - 'a', rank - '1');
     if (std::find(squares.begin(), squares.end(), square) == squares.end()) squares.push_back(square);
     i = rankIndex;
@@ -155,11 +156,8 @@ void ApplyPredefinedHeuristicTokens(TChessboard* position, const std::set<std::s
   if (!position || !position->m_pSearchContext) return;
   try {
     for (const std::string& token : tokens) ApplyToken(position, token);
-  } catch (const std::string& text) {
-    ShowPredefinedError(&text);
-  } catch (const char* text) {
-    const std::string copy = text ? text : "";
-    ShowPredefinedError(&copy);
+  } catch (const SolverError& error) {
+    ShowPredefinedError(&error.Message());
   } catch (...) {
     ShowPredefinedError(nullptr);
   }

@@ -1,4 +1,4 @@
-// Step 1 of the relaxation: the forced-mate stage window, the estimate and
+// First move of every relaxation: the forced-mate stage window, the estimate and
 // the time-dependent extra stage step.
 #include <atomic>
 #include <string>

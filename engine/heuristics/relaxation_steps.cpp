@@ -88,7 +88,7 @@ bool AlmostStrictTestHolds(TChessboard* p) {
   return IsLoneMobileRookAgainstQueen(p);
 }
 
-// Step 11: strict SH_KEEPKINGONTHEEDGE is weakened.
+// Strict SH_KEEPKINGONTHEEDGE is weakened.
 uint8_t RelaxStrictEdge(TChessboard* p, THeuristicParams& x, bool bDLFUResumed) {
   if (Has(p, SH_DONTLETFIGUREUNBLOCK) && !bDLFUResumed && p->WhitePieceCount() == 1 && x.m_nDLFU >= 3) {
     p->Heur &= ~SH_DONTLETFIGUREUNBLOCK;
@@ -120,7 +120,7 @@ bool NoWhitePawnPromotesSafely(TChessboard* p) {
   return true;
 }
 
-// Step 18's exception: SH_DONTLOSEANYFIGURES stays while the surrounded-king
+// The exception to dropping SH_DONTLOSEANYFIGURES: it stays while the surrounded-king
 // heuristic holds a lone king against light White material.
 bool KeepsDontLoseForNow(TChessboard* p) {
   return (p->m_shHeurFlags & 0x400) != 0 && NoWhitePawnPromotesSafely(p) && Has(p, SH_ASSERTBLACKKINGSURROUNDED) &&
@@ -146,7 +146,7 @@ uint8_t RelaxExtendedEdge(TChessboard* p, THeuristicParams& x) {
   return RelaxResult(p);
 }
 
-// Step 21: the set without SH_KEEPKINGONTHEEDGE.
+// The set without SH_KEEPKINGONTHEEDGE.
 uint8_t RelaxWithoutEdge(TChessboard* p, THeuristicParams& x) {
   if (IsDLFUActiveOrArmed(p, x)) {
     const bool toExtEdge = Has(p, SH_KEEPKINGWITHINEXTEDGE) && CountBlackPiecesAbleToMove(p) < 1 &&
@@ -218,7 +218,7 @@ uint8_t ChooseAssertSurrounded(TChessboard* p, int d) {
   return RelaxResult(p);
 }
 
-// Step 22: SH_KEEPKINGONTHEEDGE goes and a milder heuristic may take its place.
+// SH_KEEPKINGONTHEEDGE goes and a milder heuristic may take its place.
 uint8_t ReplaceEdgeHeuristic(TChessboard* p) {
   p->Heur &= ~SH_KEEPKINGONTHEEDGE;
   const int d = std::min(kEdgeDistance[p->m_cBlackKingFile & 7], kEdgeDistance[p->m_cBlackKingRank & 7]);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/solver_error.h"
+
 namespace {
 
 // Short codes 0..11 in the order K k P p Q q R r B b N n.
@@ -22,7 +24,7 @@ char Alphanum6Char(int value) {
   if (value < 62) return static_cast<char>('A' + value - 36);
   if (value == 62) return '(';
   if (value == 63) return ')';
-  throw std::string("Error in ToAlphanum6");
+  throw SolverError("Error in ToAlphanum6");
 }
 
 int Alphanum6Value(char c) {
@@ -45,7 +47,7 @@ void ClearChessboardId(TChessboardId* id) {
 
 void AppendChessboardIdBit(TChessboardId* id, int bit) {
   const int n = id->m_shBitCount;
-  if (n < 0 || n / 8 >= kChessboardIdBytes) throw std::string("Exception in TChessboardId");
+  if (n < 0 || n / 8 >= kChessboardIdBytes) throw SolverError("Exception in TChessboardId");
   const uint8_t mask = static_cast<uint8_t>(1u << (n % 8));
   if (bit)
     id->m_aBits[n / 8] |= mask;
@@ -62,7 +64,7 @@ void BuildChessboardId(TChessboardId* id, const FigureCode board[64]) {
       continue;
     }
     const int shortCode = FigureToShortCode(board[sq]);
-    if (shortCode < 0) throw std::string("Unknown figure code");
+    if (shortCode < 0) throw SolverError("Unknown figure code");
     AppendChessboardIdBit(id, 1);
     for (int b = 0; b < 4; ++b) AppendChessboardIdBit(id, (shortCode >> b) & 1);
   }
@@ -72,15 +74,15 @@ void ChessboardIdToBoard(const TChessboardId& id, FigureCode board[64]) {
   const int count = id.m_shBitCount < kChessboardIdBits ? id.m_shBitCount : kChessboardIdBits;
   int n = 0;
   for (int sq = 0; sq < 64; ++sq) {
-    if (n >= count) throw std::string("Wrong chessboard id");
+    if (n >= count) throw SolverError("Wrong chessboard id");
     if (ReadBit(id, n++) == 0) {
       board[sq] = 0;
       continue;
     }
-    if (n + 4 > count) throw std::string("Wrong chessboard id");
+    if (n + 4 > count) throw SolverError("Wrong chessboard id");
     int shortCode = 0;
     for (int b = 0; b < 4; ++b) shortCode |= ReadBit(id, n++) << b;
-    if (shortCode >= 12) throw std::string("Unknown figure short code");
+    if (shortCode >= 12) throw SolverError("Unknown figure short code");
     board[sq] = kShortCodeToFigure[shortCode];
   }
 }

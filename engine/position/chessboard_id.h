@@ -20,8 +20,7 @@ struct TChessboardId {
   bool operator==(const TChessboardId&) const = default;
 };
 
-// Identifier errors are thrown as plain text (std::string), like the other
-// parse errors of file and typed input.
+// Identifier errors are thrown as SolverError carrying the texts named below.
 
 void ClearChessboardId(TChessboardId* id);
 // Writes one bit; throws "Exception in TChessboardId" when the buffer is full.

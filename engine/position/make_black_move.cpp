@@ -37,7 +37,7 @@ void MoveDlfuSlot(TChessboard* position, Square from, Square to) {
     }
 }
 
-// Step 1: pawn rules and en passant. False refuses the move.
+// Pawn rules and en passant. False refuses the move.
 bool ApplyBlackPawnRules(TChessboard* position, TChessMove& move, TBlackMoveState& s) {
   const FigureCode moved = position->m_aBoard[move.From];
   move.Flag = 0;
@@ -59,7 +59,7 @@ bool ApplyBlackPawnRules(TChessboard* position, TChessMove& move, TBlackMoveStat
   return true;
 }
 
-// Step 2: the board and the promotion counts.
+// The board and the promotion counts.
 void PlaceBlackMan(TChessboard* position, const TChessMove& move, TBlackMoveState& s) {
   s.moved = position->m_aBoard[move.From];
   if (!s.enPassant && position->m_aBoard[move.To] != 0) {
@@ -88,7 +88,7 @@ bool IsBlackCastling(const TChessMove& move, FigureCode moved) {
          std::abs(FileOf(move.To) - FileOf(move.From)) > 1;
 }
 
-// Step 3: castling. False refuses the move.
+// Castling. False refuses the move.
 bool MoveCastlingRook(TChessboard* position, const TChessMove& move) {
   const bool shortSide = FileOf(move.To) > FileOf(move.From);
   const Square corner = shortSide ? 63 : 56, rookTarget = shortSide ? 61 : 59;
@@ -115,7 +115,7 @@ void RepairWhiteListAfterCapture(TChessboard* position, Square sq, FigureCode ca
   if (remaining == 1 && list[0] == sq) list[0] = list[1];
 }
 
-// Step 4: a captured White man.
+// A captured White man.
 void RecordBlackCapture(TChessboard* position, const TChessMove& move, const TBlackMoveState& s) {
   LowerCount(position, s.captured);
   const int index = position->WhiteMenCapturedOnLine();
@@ -187,7 +187,7 @@ void MarkEdgeBreak(TChessboard* position, const TChessMove& move) {
 
 enum class TKingStep : uint8_t { Refused, Made, RefutesLine };
 
-// Step 5: king moves.
+// King moves.
 TKingStep MakeBlackKingMove(TChessboard* position, const TChessMove& move, bool trusted, TBlackMoveRules rules) {
   SetBlackKingSquare(position, move.To);
   if (!trusted && IsSquareAttackedByWhite(position, FileOf(move.To), RankOf(move.To))) return TKingStep::Refused;
@@ -205,7 +205,7 @@ TKingStep MakeBlackKingMove(TChessboard* position, const TChessMove& move, bool 
   return TKingStep::Made;
 }
 
-// Step 6: legality of a man other than the king.
+// Legality of a man other than the king.
 bool IsBlackManMoveLegal(TChessboard* position, const TChessMove& move, const TBlackMoveState& s) {
   if (position->m_cBlackKingChecker != NO_CHECKER)
     return !IsSquareAttackedByWhite(position, position->m_cBlackKingFile, position->m_cBlackKingRank);
@@ -215,7 +215,7 @@ bool IsBlackManMoveLegal(TChessboard* position, const TChessMove& move, const TB
   return !IsKingExposedThroughSquare(position, king, move.From, WHITE);
 }
 
-// Step 8: the DLFU list follows a listed black man.
+// The DLFU list follows a listed black man.
 void FollowDlfuSquare(TChessboard* position, const TChessMove& move) {
   if (!(position->Heur & SH_DONTLETFIGUREUNBLOCK)) return;
   bool moved = false;
@@ -307,7 +307,7 @@ bool JudgeLoneKnight(TChessboard* position) {
   return score < needed;
 }
 
-// Step 9: the material judgement. True refutes the line.
+// The material judgement. True refutes the line.
 bool JudgeMaterial(TChessboard* position, bool tookMan) {
   const TChessboard* p = position;
   if (p->m_shPliesLeft <= 2 || p->m_nWhiteQueens + p->m_nWhiteRooks != 0) return false;
@@ -331,7 +331,7 @@ bool IsWrongBishopCornerHeld(const TChessboard* position) {
   return BlackMenNextToKing(position) == 0 && !CanWhitePawnCapture(position);
 }
 
-// Step 10: the wrong-coloured bishop. True refutes the line.
+// The wrong-coloured bishop. True refutes the line.
 bool JudgeWrongBishop(TChessboard* position) {
   uint16_t& state = position->m_shHeurState;
   const TChessboard* p = position;
@@ -384,7 +384,7 @@ Square FindWhiteQueen(const TChessboard* position) {
   return NO_SQUARE;
 }
 
-// Step 12: single-queen-mate recognition.
+// Single-queen-mate recognition.
 void RecogniseSingleQueenMate(TChessboard* position, bool tookMan) {
   TSearchState::Plain& c = PlainOf(position);
   const TChessboard* p = position;

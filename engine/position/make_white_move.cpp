@@ -221,7 +221,7 @@ bool DidMovePromote(const TChessboard* position) {
   return (move.Promotion & KIND_MASK) != 0 && (position->m_pParent->m_aBoard[move.From] & KIND_MASK) == PAWN;
 }
 
-// Step 3 of the rule for six or more men: true when the material test has decided.
+// The rule for six or more men: true when the material test has decided.
 bool DecideManyMenByMaterial(TChessboard* position) {
   if (position->Heur & SH_SINGLEQUEENMATE) return false;
   if (position->m_shPliesLeft != position->m_shLinePlies && !DidMoveCaptureOnTarget(position) &&
@@ -235,7 +235,7 @@ bool DecideManyMenByMaterial(TChessboard* position) {
   return true;
 }
 
-// Step 4: true when the flag was cleared without asking a register.
+// True when the flag was cleared without asking a register.
 bool ClearBeforeRegisterLookup(TChessboard* position) {
   if (position->m_shPliesLeft == position->m_shLinePlies) return false;
   if (position->m_nWhiteQueens == 0) return true;
@@ -324,7 +324,7 @@ void RemoveFirstBlackBishop(TChessboard* position) {
     }
 }
 
-// Step 1: the one-colour modes. False refuses the move.
+// The one-colour modes. False refuses the move.
 bool PassesOneColourMode(TChessboard* position, const TChessMove& move, TWhiteMoveRules rules) {
   const int mode = position->OneColourMode();
   if (mode == 0) return true;
@@ -350,7 +350,7 @@ bool PassesOneColourMode(TChessboard* position, const TChessMove& move, TWhiteMo
   return true;
 }
 
-// Step 3: the board, promotion counts and the single-minor flag.
+// The board, promotion counts and the single-minor flag.
 void PlaceMovedMan(TChessboard* position, const TChessMove& move, TWhiteMoveState& s) {
   s.moved = position->m_aBoard[move.From];
   if (s.enPassant) {
@@ -385,7 +385,7 @@ void MoveRookListSlot(TChessboard* position, Square from, Square to) {
     list[1] = to;
 }
 
-// Step 4: king moves. False refuses the move.
+// King moves. False refuses the move.
 bool MakeWhiteKingMove(TChessboard* position, const TChessMove& move, TWhiteMoveRules rules) {
   if (IsCastlingMove(move, WHITE_KING)) {
     const bool shortSide = FileOf(move.To) == 6;
@@ -411,7 +411,7 @@ void MoveListSlot(Square* list, Square from, Square to) {
     list[1] = to;
 }
 
-// Step 5: list updates and legality of a man other than the king.
+// List updates and legality of a man other than the king.
 bool MakeWhiteManMove(TChessboard* position, const TChessMove& move, const TWhiteMoveState& s) {
   switch (s.moved & KIND_MASK) {
     case BISHOP: MoveListSlot(position->m_aWhiteBishopSquares, move.From, move.To); break;
@@ -432,7 +432,7 @@ bool MakeWhiteManMove(TChessboard* position, const TChessMove& move, const TWhit
   return !IsKingExposedThroughSquare(position, king, move.From, BLACK);
 }
 
-// Step 6: the captured man, the capture records and the promoted-man counter.
+// The captured man, the capture records and the promoted-man counter.
 void RecordWhiteCapture(TChessboard* position, const TChessMove& move, const TWhiteMoveState& s) {
   LowerCount(position, s.captured);
   const int index = position->BlackMenCapturedOnLine();
@@ -458,7 +458,7 @@ bool AreWhiteBishopsOnBothColours(const TChessboard* position) {
   return colours[0] && colours[1];
 }
 
-// Step 7: a bare black king. False refuses the move.
+// A bare black king. False refuses the move.
 bool CheckBareBlackKing(TChessboard* position, TWhiteMoveRules rules) {
   if (position->BlackPieceCount() + position->m_nBlackPawns != 0) return true;
   const bool onlyBishops = position->m_nWhiteQueens + position->m_nWhiteRooks + position->m_nWhiteKnights +
@@ -476,7 +476,7 @@ bool HasOnlyBishopAndPawns(const TChessboard* p) {
 // Colour of the promotion square of a rook file (a8 light, h8 dark).
 int PromotionSquareColour(int file) { return SquareColour(MakeSquare(file, 7)); }
 
-// Step 8: the wrong-coloured bishop mark.
+// The wrong-coloured bishop mark.
 void UpdateWrongBishopMark(TChessboard* position, const TChessMove& move, const TWhiteMoveState& s) {
   uint16_t& state = position->m_shHeurState;
   const int bishopColour = SquareColour(position->m_aWhiteBishopSquares[0]);
@@ -599,7 +599,7 @@ void RelaxEdgeHeuristics(TChessboard* position, FigureCode captured) {
   RecomputeHeurParams(position);
 }
 
-// Step 11; false refuses the move.
+// After a capture: the DLFU squares and the capture rules; false refuses the move.
 bool AfterWhiteCapture(TChessboard* position, const TChessMove& move, const TWhiteMoveState& s, TWhiteMoveRules rules) {
   if (position->Heur & SH_DONTLETFIGUREUNBLOCK) {
     for (Square& slot : position->m_aDLFUSquares)

@@ -15,11 +15,12 @@ bool IsBoardRankDigit(char c) { return c >= '1' && c <= '8'; }
 
 int FileOfLetter(char c) { return std::toupper(static_cast<unsigned char>(c)) - 'A'; }
 
+// FigureLetterToPieceCode refuses a letter by throwing.
 bool NamesPiece(char letter) {
   try {
     FigureLetterToPieceCode(letter);
     return true;
-  } catch (const std::string&) {
+  } catch (const SolverError&) {
     return false;
   }
 }
@@ -42,7 +43,7 @@ void CopyToBuffer(const std::string& text, char out[kMoveTextSize]) {
 
 Square String2Square(const std::string& text) {
   if (text.size() < 2 || !IsBoardFileLetter(text[0]) || !IsBoardRankDigit(text[1]))
-    throw std::string("Error in String2Square() ") + text;
+    throw SolverError("Error in String2Square() " + text);
   return MakeSquare(FileOfLetter(text[0]), text[1] - '1');
 }
 

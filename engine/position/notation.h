@@ -11,7 +11,7 @@
 constexpr int kMoveTextSize = 7;  // MoveToText output, terminator included
 
 // "e4" -> 28. Reads the first two characters: a file letter a..h (either
-// case) and a rank digit 1..8. Throws std::string "Error in String2Square() "
+// case) and a rank digit 1..8. Throws SolverError "Error in String2Square() "
 // followed by the whole text otherwise (also for a text shorter than two).
 Square String2Square(const std::string& text);
 

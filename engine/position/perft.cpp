@@ -1,10 +1,9 @@
 #include "engine/position/perft.h"
 
-#include <stdexcept>
-
 #include "engine/position/board_moves.h"
 #include "engine/position/movegen.h"
 #include "engine/position/search_context.h"
+#include "platform/solver_error.h"
 
 namespace {
 
@@ -53,9 +52,9 @@ uint64_t CountPaths(TChessboard* position, int depth) {
 }  // namespace
 
 uint64_t Perft(TChessboard* position, int depth) {
-  if (position->m_pSearchContext == nullptr) throw std::invalid_argument("Perft needs a search context");
+  if (position->m_pSearchContext == nullptr) throw SolverError("Perft needs a search context");
   if (depth < 0 || depth > position->m_shPliesLeft || position->m_shPliesLeft >= kPlyStackSize)
-    throw std::invalid_argument("Perft depth beyond the plies left");
+    throw SolverError("Perft depth beyond the plies left");
   if (depth == 0) return 1;
   return CountPaths(position, depth);
 }

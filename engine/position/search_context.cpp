@@ -1,5 +1,6 @@
 #include "engine/position/search_context.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -32,8 +33,6 @@ TChessboard* AllocateRecords(int count) {
 
 TSearchState::TSearchState() {
   std::memset(static_cast<void*>(&p), 0, sizeof(p));
-  m_csLevels = new platform::RecursiveCriticalSection();
-  m_vSeaSnakeItems = new std::vector<TSeaSnakeItem>();
   p.m_HeurParams = THeuristicParams{};
   std::memset(p.m_aPresetFE, 0xFE, sizeof(p.m_aPresetFE));
   p.m_nThreadId = -1;
@@ -46,8 +45,6 @@ TSearchState::TSearchState() {
 TSearchState::~TSearchState() {
   if (p.m_pMovesLog && p.m_shWorkerNumber == 0) std::fclose(p.m_pMovesLog);
   p.m_pMovesLog = nullptr;
-  delete m_vSeaSnakeItems;
-  delete m_csLevels;
 }
 
 void ResetSearchArrays(TSearchState& state) {
@@ -64,8 +61,8 @@ void ResetSearchNodeFields(TSearchState& state) {
   p.m_ZugzwangTriangleMove = TChessMove{};
   p.m_bPromotionRefuted = 0;
   p.m_bRaisedStop = 0;
-  p.m_bySchedulerHold = 0;
-  p.m_byStopRequests = 0;
+  std::atomic_ref<uint8_t>(p.m_bySchedulerHold).store(0);
+  std::atomic_ref<uint8_t>(p.m_byStopRequests).store(0);
   p.m_bySchedulerSuppression = 0;
   p.m_byUseHandedMoves = 0;
   p.m_nHandedMoves = 0;
@@ -120,18 +117,19 @@ void CopySearchState(TSearchState& destination, const TSearchState& source) {
   destination.m_bCollectedMovesFlag = source.m_bCollectedMovesFlag;
   destination.m_vCollectedMoves = source.m_vCollectedMoves;
   destination.m_mapLevels = source.m_mapLevels;
-  *destination.m_vSeaSnakeItems = *source.m_vSeaSnakeItems;
-  std::memcpy(static_cast<void*>(&destination.p), &source.p, sizeof(destination.p));
-}
-
-void CopyConstructSearchState(TSearchState& destination, const TSearchState& source) {
-  CopySearchState(destination, source);
-  auto& p = destination.p;
-  auto own = [](std::vector<TChessMove>* list) { return list ? new std::vector<TChessMove>(*list) : nullptr; };
-  p.m_pFirstMoves1 = own(source.p.m_pFirstMoves1);
-  p.m_pFirstMoves2 = own(source.p.m_pFirstMoves2);
-  p.m_pFirstMoves3 = own(source.p.m_pFirstMoves3);
-  for (auto& list : p.m_aMoveList) list = nullptr;
+  destination.m_vSeaSnakeItems = source.m_vSeaSnakeItems;
+  // Byte for byte around the two bytes other threads write; those two are
+  // read atomically.
+  using Plain = TSearchState::Plain;
+  constexpr size_t kShared = offsetof(Plain, m_bySchedulerHold);
+  constexpr size_t kAfter = offsetof(Plain, m_byStopRequests) + sizeof(uint8_t);
+  auto* to = reinterpret_cast<unsigned char*>(&destination.p);
+  const auto* from = reinterpret_cast<const unsigned char*>(&source.p);
+  std::memcpy(to, from, kShared);
+  std::memcpy(to + kAfter, from + kAfter, sizeof(Plain) - kAfter);
+  auto& mutableSource = const_cast<Plain&>(source.p);
+  destination.p.m_bySchedulerHold = std::atomic_ref<uint8_t>(mutableSource.m_bySchedulerHold).load();
+  destination.p.m_byStopRequests = std::atomic_ref<uint8_t>(mutableSource.m_byStopRequests).load();
 }
 
 TSearchContext* CloneSearchContext(const TSearchContext* source, TChessboard* newRoot) {
@@ -157,6 +155,20 @@ void* FindSearchStateEntry(TSearchState& state, uint16_t plies) {
   platform::CriticalSectionGuard guard(*state.m_csLevels);
   auto it = state.m_mapLevels.upper_bound(plies);
   return it == state.m_mapLevels.end() ? nullptr : it->second;
+}
+
+void TContextBoardDeleter::operator()(TChessboard* board) const noexcept {
+  if (board == nullptr) return;
+  FreeSearchContext(board);
+  delete board;
+}
+
+TContextBoard NewContextBoard() { return TContextBoard(new TChessboard(true)); }
+
+TContextBoard CopyContextBoard(const TChessboard& source) {
+  TContextBoard board(new TChessboard(source, false));
+  if (source.m_pSearchContext != nullptr) board->m_pSearchContext = CloneSearchContext(source.m_pSearchContext, board.get());
+  return board;
 }
 
 TChessboard* NextPlyRecord(const TChessboard* position) {

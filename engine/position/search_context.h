@@ -1,12 +1,16 @@
 // Per-thread search context: the ply stack, spare records and search state.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "engine/position/chessboard.h"
+#include "platform/solver_error.h"
 #include "platform/sync.h"
 
 constexpr int kPlyStackSize = 600;
@@ -130,10 +134,13 @@ struct TSearchState {
   std::vector<TChessMove> m_vCollectedMoves;
   uint8_t m_bCollectedMovesFlag = 0;
   std::map<uint16_t, void*> m_mapLevels;
-  platform::RecursiveCriticalSection* m_csLevels = nullptr;
-  std::vector<TSeaSnakeItem>* m_vSeaSnakeItems = nullptr;
+  // Guards m_mapLevels; each state has its own, never copied.
+  const std::unique_ptr<platform::RecursiveCriticalSection> m_csLevels =
+      std::make_unique<platform::RecursiveCriticalSection>();
+  std::vector<TSeaSnakeItem> m_vSeaSnakeItems;
 
-  // From here on a block of plain values copied byte for byte.
+  // From here on a block of plain values copied byte for byte, except the
+  // two bytes other threads write (see CopySearchState).
   struct Plain {
     TChessboard* m_pOwnerPosition;
     TChessboard* m_pLineStartPosition;
@@ -261,20 +268,28 @@ struct TSearchState {
   TSearchState& operator=(const TSearchState&) = delete;
 };
 
+static_assert(std::is_trivially_copyable_v<TSearchState::Plain>, "the plain block is copied byte for byte");
+static_assert(std::is_standard_layout_v<TSearchState::Plain>);
+static_assert(offsetof(TSearchState::Plain, m_byStopRequests) == offsetof(TSearchState::Plain, m_bySchedulerHold) + 1,
+              "the two bytes written by other threads are adjacent");
+
 struct TSearchContext {
   TChessboard* m_pPlyStack = nullptr;  // kPlyStackSize records, indexed by plies left
   TSearchState m_State;
   TChessboard* m_pSpareRecords = nullptr;  // kSpareRecords records
 };
 
-// Creates a context for a root position; throws std::bad_alloc("Cannot allocate memory").
+// Creates a context for a root position; throws CannotAllocateMemory.
 TSearchContext* NewSearchContext(TChessboard* root);
 // A new context with a copy of this one's ply stack and state, rooted at newRoot.
 TSearchContext* CloneSearchContext(const TSearchContext* source, TChessboard* newRoot);
 // Frees the position's context (if any) and clears the pointer.
 void FreeSearchContext(TChessboard* position);
+// Copies the state; the destination must be a state no other thread uses.
+// The scheduler-hold and stop-request bytes of the source are read through
+// std::atomic_ref, since the scheduler of an enclosing level may write them
+// while the source's thread copies its own state.
 void CopySearchState(TSearchState& destination, const TSearchState& source);
-void CopyConstructSearchState(TSearchState& destination, const TSearchState& source);
 void ResetSearchArrays(TSearchState& state);
 // Defaults of the search-node fields: marks 0, probe marker -1, slots 0xFF, one worker.
 void ResetSearchNodeFields(TSearchState& state);
@@ -289,7 +304,24 @@ TChessboard* NextPlyRecord(const TChessboard* position);
 // Copies `position` into its next-ply record and points the copy at its parent.
 TChessboard* CopyToNextPly(TChessboard* position);
 
-class CannotAllocateMemory : public std::bad_alloc {
+// A search context (or another large block of the search) could not be allocated.
+class CannotAllocateMemory : public SolverError {
  public:
-  const char* what() const noexcept override { return "Cannot allocate memory"; }
+  CannotAllocateMemory() : SolverError("Cannot allocate memory") {}
 };
+
+// Frees a heap record together with its search context.
+struct TContextBoardDeleter {
+  void operator()(TChessboard* board) const noexcept;
+};
+// A heap position record that owns its search context: the context lives as
+// long as the record and is freed with it. The record never moves, so the
+// context's root pointers stay valid.
+using TContextBoard = std::unique_ptr<TChessboard, TContextBoardDeleter>;
+// A blank record with a new context whose root pointers name it; throws
+// CannotAllocateMemory.
+TContextBoard NewContextBoard();
+// A copy of `source` (all 144 bytes) with its own clone of the source's
+// context, rooted at the copy; without a source context the copy has none.
+// Throws CannotAllocateMemory.
+TContextBoard CopyContextBoard(const TChessboard& source);

@@ -10,7 +10,7 @@ uint8_t CountMovableWhiteFigures(const TChessboard* position) {
 }
 
 bool DoesWhiteMoveForceMateWithin13Plies(TChessboard*, const TChessMove&) { return false; }
-Square GetSquareBetweenKings(const TChessboard*) { return 0; }
+Square GetSquareBetweenKings(const TChessboard*) { return NO_SQUARE; }
 uint8_t CountBlackFiguresWithLegalMove(TChessboard*, uint8_t) { return 255; }
 Square FindQualifyingBlackPawnSquare(TChessboard*) { return NO_SQUARE; }
 bool CanWhiteKingStepIntoOpposition(TChessboard*) { return false; }

@@ -16,7 +16,9 @@ uint8_t CountMovableWhiteFigures(const TChessboard* position);  // White's piece
 
 // Fallbacks of the probe with fallbacks.
 bool DoesWhiteMoveForceMateWithin13Plies(TChessboard* position, const TChessMove& move);  // false
-Square GetSquareBetweenKings(const TChessboard* position);  // 0: none
+// The square between the kings in direct opposition, NO_SQUARE when they are
+// not; here always NO_SQUARE (no queen check through it is tried).
+Square GetSquareBetweenKings(const TChessboard* position);
 uint8_t CountBlackFiguresWithLegalMove(TChessboard* position, uint8_t flag);  // 255
 Square FindQualifyingBlackPawnSquare(TChessboard* position);  // NO_SQUARE
 bool CanWhiteKingStepIntoOpposition(TChessboard* position);  // false

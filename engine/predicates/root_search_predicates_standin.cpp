@@ -1,6 +1,8 @@
 #include "engine/predicates/root_search_predicates_standin.h"
 
 #include "engine/position/white_moves.h"
+#include "platform/sync.h"
+#include "problems/problem.h"
 
 bool IsTriangleQueenMoveSound(TChessboard*, const TChessMove&) { return true; }
 
@@ -43,16 +45,10 @@ int CollectWhiteCandidatesLevel3(TChessboard* position, TMoveList& moves) {
 int FilterBlackReplies(TChessboard*, TMoveList& replies) { return replies.Size(); }
 int FilterBlackRepliesLevel2(TChessboard*, TMoveList& replies) { return replies.Size(); }
 
-#include <mutex>
-#include <set>
-
-#include "problems/problem.h"
-
 uint8_t ProbeGlobalRegisterForMate(TChessboard*, uint8_t) { return 0; }
 
 void InsertKeyPairOnce(TProblem* problem, uint32_t heur, uint32_t heurParams) {
-  static std::mutex keyLock;
-  static std::set<std::pair<const TProblem*, uint64_t>> keys;
-  std::lock_guard<std::mutex> lock(keyLock);
-  if (keys.insert({problem, (static_cast<uint64_t>(heur) << 32) | heurParams}).second) ++problem->m_nExpectedPasses;
+  const uint64_t key = (static_cast<uint64_t>(heur) << 32) | heurParams;
+  platform::CriticalSectionGuard lock(problem->m_csProblem);
+  if (problem->m_setTriedHeuristicKeys.insert(key).second) ++problem->m_nExpectedPasses;
 }

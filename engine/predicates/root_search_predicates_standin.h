@@ -29,6 +29,7 @@ int FilterBlackRepliesLevel2(TChessboard* position, TMoveList& replies);
 struct TProblem;
 // The global register's single-queen probe for a slot: 0 (it proves nothing).
 uint8_t ProbeGlobalRegisterForMate(TChessboard* position, uint8_t slot);
-// Adds the heuristic key pair to the problem's key set; the first time only,
-// one more expected pass.
+// Adds the heuristic key pair to the problem's own key set (it lives and dies
+// with the problem); the first time only, one more expected pass. Locks the
+// problem's critical section.
 void InsertKeyPairOnce(TProblem* problem, uint32_t heur, uint32_t heurParams);

@@ -39,7 +39,10 @@ void MoveZugzwangTrianglePreferred(TChessboard*, TMoveList&) {}
 
 bool AreDLFUFiguresStillBlocked(TChessboard*) { return false; }
 
-Square FindPinnedBlackPieceOnRank(TChessboard*) { return 0; }
+Square FindPinnedBlackPieceOnRank(TChessboard* position) {
+  // A pin is assumed: the answer is a square, never NO_SQUARE.
+  return position->m_LastMove.To < 64 ? position->m_LastMove.To : Square{0};
+}
 bool IsLastMovedFigureEnPrise(TChessboard*) { return false; }
 uint8_t GetMinMovesToMate(TChessboard*, uint8_t, uint8_t) { return 0; }
 uint8_t GetMinMovesToMateWhenNoCapture(TChessboard*, uint8_t, uint8_t) { return 0; }

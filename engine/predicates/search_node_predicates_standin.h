@@ -41,7 +41,11 @@ bool AreDLFUFiguresStillBlocked(TChessboard* position);          // false
 // IsAttackedSquareNextToBlackKingOfOtherColor) are in engine/search/solve_position_standin.h.
 
 // ---- cut tests ----
-Square FindPinnedBlackPieceOnRank(TChessboard* position);        // 0: none
+// The Black man pinned against its king along the rank toward the White man
+// that just moved, NO_SQUARE when there is none. The rook tests of the cuts run
+// only on "none", so this stand-in always reports a pin (the square of the man
+// that just moved stands for it) and those tests never cut.
+Square FindPinnedBlackPieceOnRank(TChessboard* position);
 bool IsLastMovedFigureEnPrise(TChessboard* position);            // false
 // Lower bounds of the moves White still needs: 0 (no bound known).
 uint8_t GetMinMovesToMate(TChessboard* position, uint8_t bound, uint8_t flag);

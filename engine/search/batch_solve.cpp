@@ -50,6 +50,28 @@ std::atomic<uint64_t> g_nSolutionSlotsInUse{0};
 std::mutex g_OnlineQueueMutex;
 std::deque<TProblem*> g_OnlineWaitingProblems;
 
+std::atomic<TOnlineQuery> g_pOnlineQueryOverride{nullptr};
+
+// One query runs at a time: the running count goes from 0 to 1 in one step,
+// so of several batches asking at once exactly one gets it.
+bool TryTakeOnlineQuerySlot() {
+  uint32_t expected = 0;
+  return OnlineQueriesRunning.compare_exchange_strong(expected, 1);
+}
+
+// The body of the query thread: the query, then the answer callback. Nothing
+// leaves it: an error is logged and the slot is given back on every way out.
+void RunOnlineQuery(const std::string& key, TOnlineAnswerCallback callback) noexcept {
+  try {
+    if (TOnlineQuery query = g_pOnlineQueryOverride.load()) query(key);
+    else QueryOnlineTablebase(key);
+    if (callback != nullptr) callback(key);
+  } catch (...) {
+    LogCaughtError("Online tablebase query failed");
+  }
+  OnlineQueriesRunning.fetch_sub(1);
+}
+
 // Takes every entry of the problem out of the queue and gives back their pending counts.
 void ForgetOnlineWaits(TProblem* problem) {
   std::lock_guard<std::mutex> lock(g_OnlineQueueMutex);
@@ -68,8 +90,8 @@ int MenWithKings(const TChessboard* p) {
   return 2 + p->WhitePieceCount() + p->BlackPieceCount() + p->m_nWhitePawns + p->m_nBlackPawns;
 }
 
-// Step 6d: a query for a short endgame that no precalculated data covers.
-void AskOnlineTablebase(TProblem* problem, TChessboard* start, uint64_t* solveStart) {
+// A query for a short endgame that no precalculated data covers.
+void AskOnlineTablebase(TProblem* problem, TChessboard* start, uint64_t* solveStart, std::jthread& queryThread) {
   if (problem->m_shPlies <= 14 || MenWithKings(start) > kMaxMenForOnline) return;
   if (DecideGlobalRegisterProbe(start)) return;
   const uint64_t noted = platform::TickCountMs();
@@ -78,7 +100,7 @@ void AskOnlineTablebase(TProblem* problem, TChessboard* start, uint64_t* solveSt
     g_OnlineWaitingProblems.push_back(problem);
   }
   const uint16_t pending = problem->m_shOnlinePending.fetch_add(1);
-  if (StartOnlineTablebaseQueryThread(problem, start, OnOnlineAnswerArrived) == 1)
+  if (StartOnlineTablebaseQueryThread(problem, start, OnOnlineAnswerArrived, queryThread) == 1)
     WaitForOnlineAnswer(problem, kOnlineWaitMs, pending);
   else
     ForgetOnlineWaits(problem);  // no thread will ever answer for it
@@ -151,7 +173,7 @@ uint8_t MainVariantIndicationsMode(const TProblem* problem) {
   return (setting == 1 || problem->HasOption(OPT_USEMAINVARIANTASSORTINDICATIONS)) ? 1 : 0;
 }
 
-// Step 6h: the working sort indications of the solve.
+// The working sort indications of the solve.
 void BuildSolveIndications(TProblem* problem) {
   const TVariant* main = problem->GetMainVariant();
   const uint8_t mode = problem->m_nMainVariantAsIndications;
@@ -177,7 +199,7 @@ TChessMove KeyMoveOfRecord(const TRootResult& r) {
   return move;
 }
 
-// Step 6i: the stored result of the depth, all-solutions half first.
+// The stored result of the depth, all-solutions half first.
 bool TakeStoredResult(TProblem* problem, TMoveSequence* result, TStoredResultInfo* info) {
   TChessboardRegister<bool>* reg = &problem->m_mapRegister;
   const uint16_t plies = problem->StartPosition()->m_shLinePlies;
@@ -276,6 +298,8 @@ class TBatchSolve {
   int8_t m_cDriverResult = 0;
   uint64_t m_tSolveStart = 0;
   std::vector<TChessMove> m_vResult;
+  // The batch's online query; the last member, so it is joined first when the batch ends.
+  std::jthread m_OnlineQuery;
 };
 
 void TBatchSolve::PrepareBatch() {
@@ -314,7 +338,7 @@ bool TBatchSolve::PrepareRun(bool useStored, TStoredResultInfo* storedInfo) {
     start->m_pSearchContext->m_State.p.m_pLineStartPosition = start;
   }
   PrepareStartPosition(start, P->m_shPlies, true);
-  AskOnlineTablebase(P, start, &m_tSolveStart);
+  AskOnlineTablebase(P, start, &m_tSolveStart, m_OnlineQuery);
   const uint8_t settingCap = static_cast<uint8_t>(ProblemSettings().SchedulerLevels + 1);
   const int16_t cap = P->m_shSchedulerLevels >= 0 ? P->m_shSchedulerLevels : settingCap;
   P->m_nSchedulerLevels = static_cast<uint8_t>(std::max<int16_t>(GetMovesLeftForLineLimit(start, cap), 0));
@@ -393,7 +417,7 @@ bool TBatchSolve::AskThreadCount(int threads, uint64_t* waitTime) {
   return true;
 }
 
-// Step 17a.
+// Keeps the result of a finished search as the problem's stored record.
 void TBatchSolve::StoreResultRecord(uint64_t elapsed) {
   if (m_bTakenFromRegister || P->StartPosition()->m_shLinePlies < kRecordMinPlies) return;
   const bool firstSolution = (P->m_nSolveMode & SOLVE_MODE_FIRST_SOLUTION) != 0;
@@ -407,7 +431,7 @@ void TBatchSolve::StoreResultRecord(uint64_t elapsed) {
   else StoreAllSolutionsResult(&P->m_mapRegister, m_vResult, plies, ms);
 }
 
-// Step 17b: the position after the first solution move, for the window.
+// The position after the first solution move, for the window.
 void TBatchSolve::SetAfterKeyPosition(bool useStored) {
   TChessboard* start = P->StartPosition();
   if (start->m_pSearchContext == nullptr) return;
@@ -425,13 +449,13 @@ TSolveOutcome OutcomeOf(const TProblem* problem, bool timedOut, bool threadFaile
   return TSolveOutcome::Finished;
 }
 
-// Step 17f.
+// Writes the result line of the regression log.
 void TBatchSolve::WriteResultLine(uint64_t elapsed, TResetSolvingClock resetClock) {
   TResultLineInput input;
   input.problem = P;
   input.solveMode = P->m_nSolveMode;
   input.threadCount = P->m_nThreadsPerLevel;
-  input.mirrorMark = m_bRegression ? P->m_nMirrorState[0] : 0;
+  input.mirrorMark = m_bRegression ? P->m_nMirrorState[0].load() : 0;
   input.result = m_vResult;
   input.elapsedMs = static_cast<int64_t>(elapsed);
   input.outcome = m_bTakenFromRegister ? TSolveOutcome::Finished : OutcomeOf(P, m_bTimedOut, m_bThreadFailed);
@@ -445,7 +469,7 @@ void TBatchSolve::WriteResultLine(uint64_t elapsed, TResetSolvingClock resetCloc
   }
 }
 
-// Step 19: the regression test's mirrored run is turned back.
+// The regression test's mirrored run is turned back.
 void TBatchSolve::MirrorBack() {
   if (P->m_nMirrorState[0] == 0) return;
   P->StartPosition()->MirrorBoardFiles();
@@ -572,29 +596,33 @@ bool IsProblemWaitingOnline(const TProblem* problem) {
          g_OnlineWaitingProblems.end();
 }
 
+TOnlineQuery SetOnlineQueryOverride(TOnlineQuery query) { return g_pOnlineQueryOverride.exchange(query); }
+
 uint8_t StartOnlineTablebaseQueryThread(TProblem* problem, const TChessboard* position,
-                                        TOnlineAnswerCallback callback) {
+                                        TOnlineAnswerCallback callback, std::jthread& owner) {
   if (!OnlineLookupsOn(problem) || MenWithKings(position) > kMaxMenForOnline) return 0;
-  if (OnlineQueriesRunning.load() != 0) {
-    for (int i = 0; i < 4097 && OnlineQueriesRunning.load() != 0; ++i) platform::SleepMs(0);
-    for (uint32_t slept = 0; OnlineQueriesRunning.load() != 0; slept += 50) {
-      if (slept >= kOnlineWaitMs) {
-        OnlineQueriesSkipped.fetch_add(1);
-        return 255;
-      }
-      platform::SleepMs(50);
-    }
+  // A running query is waited for: yielding at first, then in 50 ms steps.
+  bool taken = TryTakeOnlineQuerySlot();
+  for (int i = 0; i < 4097 && !taken; ++i) {
+    platform::SleepMs(0);
+    taken = TryTakeOnlineQuerySlot();
   }
-  OnlineQueriesRunning.fetch_add(1);
-  char buffer[kFenBufferSize];
-  std::string fen = GetFEN(position, buffer, false, 64);
-  std::replace(fen.begin(), fen.end(), ' ', '_');
+  for (uint32_t slept = 0; !taken; slept += 50) {
+    if (slept >= kOnlineWaitMs) {
+      OnlineQueriesSkipped.fetch_add(1);
+      return 255;
+    }
+    platform::SleepMs(50);
+    taken = TryTakeOnlineQuerySlot();
+  }
+  // The slot is this call's from here: the thread gives it back when it ends,
+  // or the catch below when no thread starts.
   try {
-    std::thread([fen, callback] {
-      QueryOnlineTablebase(fen);
-      if (callback != nullptr) callback(fen);
-      OnlineQueriesRunning.fetch_sub(1);
-    }).detach();
+    char buffer[kFenBufferSize];
+    std::string fen = GetFEN(position, buffer, false, 64);
+    std::replace(fen.begin(), fen.end(), ' ', '_');
+    if (owner.joinable()) owner.join();  // the owner's earlier query
+    owner = std::jthread([key = std::move(fen), callback] { RunOnlineQuery(key, callback); });
   } catch (...) {
     OnlineQueriesRunning.fetch_sub(1);
     throw;

@@ -84,13 +84,23 @@ bool WaitForOnlineAnswer(TProblem* problem, uint32_t ms, uint16_t value);
 // An answer for the key (a FEN with '_' for blanks) arrived: the first
 // waiting problem whose start position matches leaves the queue.
 void OnOnlineAnswerArrived(const std::string& answeredKey);
-// 0 when online lookups are off or the position has more than seven men,
-// 255 when the running queries stayed busy, 1 when the query thread started.
+// One query runs at a time in the process. 0 when online lookups are off or
+// the position has more than seven men, 255 when the running query stayed
+// busy (counted in OnlineQueriesSkipped), 1 when the query thread started in
+// `owner`: an earlier thread of the owner is joined first, and the owner
+// joins this one when it goes (the batch joins its query when it ends). The
+// thread calls `callback` with the key after the query; an error of either
+// is logged and ends the thread, never the process. The thread-creation
+// error passes to the caller.
 uint8_t StartOnlineTablebaseQueryThread(TProblem* problem, const TChessboard* position,
-                                        TOnlineAnswerCallback callback);
+                                        TOnlineAnswerCallback callback, std::jthread& owner);
+// The query the thread runs, with the key (tests replace it); null: the
+// online client. Returns the previous one.
+using TOnlineQuery = void (*)(const std::string& key);
+TOnlineQuery SetOnlineQueryOverride(TOnlineQuery query);
 // Whether the problem waits in the online queue.
 bool IsProblemWaitingOnline(const TProblem* problem);
-extern std::atomic<uint32_t> OnlineQueriesRunning;
+extern std::atomic<uint32_t> OnlineQueriesRunning;  // 0 or 1
 extern std::atomic<uint64_t> OnlineQueriesSkipped;
 
 // ---- watchdog ----

@@ -35,7 +35,7 @@ TSearchState::Plain& Ctx(TChessboard* position) { return position->m_pSearchCont
 
 int64_t AnalysisNodes(const TProblem* problem) { return static_cast<int64_t>(problem->m_nAnalysisNodes.load()); }
 
-// Step 2 of the general node with the analysis's node-count check.
+// The register look-up of the general node, with the analysis's node-count check.
 TSearchResult LookUpRegister(TChessboard* position) {
   TSearchState::Plain& ctx = Ctx(position);
   TProblem* problem = position->m_pProblem;
@@ -183,7 +183,7 @@ int PollSolveState(TMode2Node& node, TMoveList& moves, int index, TSearchResult*
   }
 }
 
-// Step 7 of the analysis: the mate keeps in m_nAnalysisNodes only the proof.
+// A mate found by the analysis keeps in m_nAnalysisNodes only the proof.
 void RewindAnalysisNodes(TMode2Node& node) {
   TProblem* problem = node.m_pProblem;
   const int64_t kept = problem->m_aAnalysisNodesAtEntry[node.m_nSlot] + AnalysisNodes(problem) -
@@ -236,7 +236,7 @@ bool IsCandidateSkippedAsReceding(TChessboard* position, const TChessMove& move)
   return Chebyshev(move.To, king) > Chebyshev(move.From, king);
 }
 
-// Step 14: the node's result and its stores when no candidate mated.
+// The node's result and its stores when no candidate mated.
 TSearchResult FinishNode(TMode2Node& node) {
   TChessboard* position = node.m_pPosition;
   TProblem* problem = node.m_pProblem;

@@ -82,7 +82,7 @@ void ProbeQueenKeySquare(TBody& body) {
   if (FindMateHelperForRelaxation(copy, queen, 0)) NodeContext(position).m_cKeySquare = static_cast<int8_t>(queen);
 }
 
-// Step 13: a negative filter value.
+// The result of a negative filter value.
 template <bool kLog>
 TSearchResult NegativeFilterResult(TBody& body, int16_t v) {
   TSearchResult result = RESULT_DOUBTFUL;
@@ -324,7 +324,7 @@ TLoop RunBatch(TBody& body, TMoveList& list, TSearchResult* result) {
   return TLoop::Exhausted;
 }
 
-// Step 1: the context's hold. False when the body gives up.
+// Waits while the context's scheduler holds this body. False when the body gives up.
 bool WaitWhileHeld(TChessboard* position) {
   for (uint8_t hold = ContextHold(position); hold != 0; hold = ContextHold(position)) {
     if (hold >= 2 || IsSolveStoppedFor(position)) return false;

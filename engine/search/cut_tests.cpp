@@ -53,20 +53,18 @@ bool CannotBeRetaken(TChessboard* child, Square t) {
   return Chebyshev(bk, t) != 1 || IsSquareAttackedByWhiteWithSquareEmptied(child, FileOf(t), RankOf(t), bk);
 }
 
-// Test 1: SH_SWEEPINGWHITEROOK.
+// The sweeping-rook test (SH_SWEEPINGWHITEROOK).
 bool SweepingRookCut(TChessboard* child) {
   if (!(child->BlackPieceCount() > 0 || child->WhitePieceCount() == 0)) return false;
   const TChessMove& m = child->m_LastMove;
   const Square bk = child->BlackKingSquare();
   const bool probe = Ctx(child).m_nQuickerMateLevel != 0;
   const FigureCode captured = CapturedKind(child);
-  bool rookMoveTested = false;
   if ((child->m_aBoard[m.To] & KIND_MASK) == ROOK && RankOf(m.To) >= 1 && m.From != m.To) {
-    bool applies = !child->IsBlackInCheck() && FindPinnedBlackPieceOnRank(child) == 0;
+    bool applies = !child->IsBlackInCheck() && FindPinnedBlackPieceOnRank(child) == NO_SQUARE;
     if (probe && !(IsEdgeLine(m.From, bk))) applies = false;
     if (RankOf(m.From) != 0 && !(IsEdgeLine(m.From, bk) || !IsEdgeLine(m.To, bk))) applies = false;
     if (applies) {
-      rookMoveTested = true;
       const Square lowest = LowestBlackPawn(child);
       if (captured == 0 && lowest != NO_SQUARE && RankOf(lowest) <= RankOf(m.To) &&
           (RankOf(m.To) != RankOf(bk) || IsLastMovedFigureEnPrise(child) || !probe ||
@@ -79,7 +77,6 @@ bool SweepingRookCut(TChessboard* child) {
       }
     }
   }
-  (void)rookMoveTested;
   if (captured >= BISHOP) {
     const TChessboard* parent = child->m_pParent;
     const TChessMove black = parent->m_LastMove;
@@ -121,7 +118,7 @@ bool FlightTests(TChessboard* c, int estimate) {
   return HasBlackKingMoreFlightsThan(c, estimate);
 }
 
-// Test 2: SH_ASSERTBLACKKINGSURROUNDED.
+// The surrounded-king test (SH_ASSERTBLACKKINGSURROUNDED).
 bool AssertSurroundedCut(TChessboard* c) {
   auto& ctx = Ctx(c);
   if (ctx.m_HeurParams.m_bAssertSurroundedStrict && HasBlackKingMoreFlightsThanEdgeOnce(c, 2)) return true;
@@ -161,7 +158,7 @@ bool IsOnDiagonalOf(Square s, Square k) {
   return df != 0 && (df == dr || df == -dr);
 }
 
-// Test 4: after a Black reply marked by the cut evaluation.
+// The tests after a Black reply marked by the cut evaluation.
 bool MarkedReplyCut(TChessboard* c, uint32_t* reason) {
   TChessboard* p = c->m_pParent;
   const TChessMove black = p->m_LastMove;

@@ -21,6 +21,7 @@
 #include "engine/search/scheduler.h"
 #include "engine/search/search_node_common.h"
 #include "engine/search/solve_state.h"
+#include "engine/search/user_prompt.h"
 #include "engine/search/level_launcher.h"
 #include "engine/search/worker_handover.h"
 #include "platform/clock.h"
@@ -33,6 +34,13 @@ constexpr uint32_t kSpecialCandidateBits =
     SH_ZUGZWANG | SH_SEASNAKE | SH_KEYWHITEFIGURE | SH_ZUGZWANGTRIANGLES | SH_ONECOLORPLAYPOSSIBLE;
 constexpr uint32_t kNearLeavesEdgeBits =
     SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_DONTLETFIGUREUNBLOCK | SH_ASSERTBLACKKINGSURROUNDED;
+
+std::atomic<TFindMatePollObserver> g_pollObserver{nullptr};
+
+void ObservePoll(const TChessboard* position, int index, TPoll poll) {
+  if (const TFindMatePollObserver observer = g_pollObserver.load(std::memory_order_relaxed))
+    observer(position, index, poll);
+}
 
 int DepthBelowRoot(const TChessboard* position) { return position->m_shLinePlies - position->m_shPliesLeft; }
 
@@ -66,7 +74,7 @@ struct TNode {
   void CarryChildReach() { RaiseReach(V(plies - 1)); }
 };
 
-// ---- step 1: precalculated data ----
+// ---- precalculated data ----
 
 bool LastMovesHadPromotionOrPieceCapture(const TChessboard* position) {
   const TChessboard* p = position;
@@ -116,7 +124,7 @@ uint8_t AskPrecalculatedData(TChessboard* position) {
   return answer;
 }
 
-// ---- step 2: temporary register ----
+// ---- temporary register ----
 
 template <bool kLog>
 uint8_t AskTemporaryRegister(TChessboard* position) {
@@ -144,7 +152,7 @@ uint8_t AskTemporaryRegister(TChessboard* position) {
   return r;
 }
 
-// ---- step 5: progress and solved first moves ----
+// ---- progress and solved first moves ----
 
 // False when the node must return 0 (a stop applies meanwhile).
 bool ReportProgressAndSolvedFirstMove(TChessboard* position) {
@@ -164,7 +172,7 @@ bool ReportProgressAndSolvedFirstMove(TChessboard* position) {
   return true;
 }
 
-// ---- step 7: candidates ----
+// ---- candidates ----
 
 bool IsNearLeaves(const TChessboard* position) {
   const uint16_t plies = position->m_shPliesLeft;
@@ -352,7 +360,7 @@ TAct ActOnWorkerResult(TNode& node, TChessboard* child, const TChessMove& move, 
   return ActOnChildResult<kLog>(node, child, move, static_cast<TSearchResult>(r));
 }
 
-// Collects the scheduler's finished or pending workers (step H3.4 / H4).
+// Collects the scheduler's finished or pending workers.
 template <bool kLog>
 TAct CollectWorkers(TNode& node, TMoveList& list, bool preferNew, bool stopTest, bool* stopped) {
   CScheduler* scheduler = node.scheduler.get();
@@ -379,7 +387,7 @@ TAct CollectWorkers(TNode& node, TMoveList& list, bool preferNew, bool stopTest,
   }
 }
 
-// Step H3 for one candidate. `stopped` set when the node must return 0.
+// The scheduler's handling of one candidate. `stopped` set when the node must return 0.
 template <bool kLog>
 TAct SearchChildWithScheduler(TNode& node, TMoveList& list, int i, TChessboard* child, bool* stopped) {
   CScheduler* scheduler = node.scheduler.get();
@@ -449,6 +457,7 @@ bool MakeScheduler(TNode& node, int count, bool kLogWorkers, TSearchResult* resu
     node.scheduler.reset();
     return true;
   } catch (...) {
+    LogCaughtError("Scheduler not started, the node searches without it");
     node.scheduler.reset();
     return true;
   }
@@ -486,6 +495,7 @@ TLoopEnd RunCandidateLoop(TNode& node, TMoveList& list, int count, TSearchResult
   ctx.m_aMoveList[node.plies] = &list;
   for (int i = 0; i <= count; ++i) {
     const TPoll poll = PollSolveState(position);
+    ObservePoll(position, i, poll);
     if (poll == TPoll::Stop) {
       *result = RESULT_NO_MATE;
       return TLoopEnd::Return;
@@ -564,7 +574,7 @@ TLoopEnd RunCandidateLoop(TNode& node, TMoveList& list, int count, TSearchResult
   return TLoopEnd::Exhausted;
 }
 
-// ---- step 14 ----
+// ---- the node's result ----
 
 template <bool kLog>
 TSearchResult Finish(TNode& node, TSearchResult result) {
@@ -658,6 +668,8 @@ TSearchResult SearchCandidates(TNode& node, TMoveList& list) {
 }
 
 }  // namespace
+
+void SetFindMatePollObserver(TFindMatePollObserver observer) { g_pollObserver.store(observer); }
 
 bool IsCountedRepetition(const TChessboard* node, const TChessboard* child, uint16_t* reach) {
   const TChessboard* earlier = FindRepeatedPosition(child);

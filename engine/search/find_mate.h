@@ -24,5 +24,13 @@ TSearchResult FindMateNode(TChessboard* position);
 // `reach` then gets the plies of that earlier position.
 bool IsCountedRepetition(const TChessboard* node, const TChessboard* child, uint16_t* reach);
 
+// An observer of the polls at the head of the candidate loop, for tests:
+// called on the searching thread right after each poll, with the node, the
+// index of the candidate about to be searched (the list's size after the
+// last one) and what the poll gave. Null, the default, calls nothing.
+enum class TPoll : uint8_t;
+using TFindMatePollObserver = void (*)(const TChessboard* node, int index, TPoll poll);
+void SetFindMatePollObserver(TFindMatePollObserver observer);
+
 // The probes' form: the register flag selects nothing more in this node.
 inline TSearchResult FindMate(TChessboard* position, uint8_t /*registerFlag*/) { return FindMate(position); }

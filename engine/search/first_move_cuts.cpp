@@ -41,7 +41,7 @@ int QuickerMateLevel(const TChessboard* c) {
   return c->m_pSearchContext ? c->m_pSearchContext->m_State.p.m_nQuickerMateLevel : 0;
 }
 
-// Step 1.g: Black passing leaves White no mate in one.
+// Black passing leaves White no mate in one.
 bool DoesPassEscapeMateInOne(TChessboard* c) {
   TChessboard* copy = CopyToNextPly(c);
   copy->m_pParent = c->m_pParent;
@@ -54,7 +54,7 @@ bool SweepingRookCuts(TChessboard* c, Square f, Square t, FigureCode captured) {
   const bool probing = QuickerMateLevel(c) != 0;
   if (probing && !IsOnKingEdgeLine(c, f)) return false;
   if (RankOf(f) != 0 && !IsOnKingEdgeLine(c, f) && IsOnKingEdgeLine(c, t)) return false;
-  if (c->IsBlackInCheck() || FindPinnedBlackPieceOnRank(c) != 0) return false;
+  if (c->IsBlackInCheck() || FindPinnedBlackPieceOnRank(c) != NO_SQUARE) return false;
   if (captured == 0 && (RankOf(t) != c->m_cBlackKingRank || IsLastMovedFigureEnPrise(c) || !probing ||
                         !CopyToPlyStackAndTestMateInOne(c))) {
     const Square pawn = FirstBlackPawnSquare(c);
@@ -97,7 +97,7 @@ bool IsOnDiagonalThrough(Square s, Square centre) {
   return s != centre && std::abs(FileOf(s) - FileOf(centre)) == std::abs(RankOf(s) - RankOf(centre));
 }
 
-// Step 4: promoted and unblocked figures; 0 or the reason of the cut.
+// Promoted and unblocked figures; 0 or the reason of the cut.
 uint32_t PromotedFigureCut(TChessboard* c, Square t) {
   TChessboard* P = c->m_pParent;
   const TChessboard* G = P->m_pParent;

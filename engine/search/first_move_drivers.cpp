@@ -275,7 +275,7 @@ void TFirstMoveDriver<kWindow, kLog>::ReportSolvingMove(const TChessMove& move, 
   P->m_pfnProgress(&move, text.c_str(), P->m_nId, description);
 }
 
-// Step 5: first moves the root list proved to mate.
+// First moves the root list proved to mate.
 template <bool kWindow, bool kLog>
 typename TFirstMoveDriver<kWindow, kLog>::TStep TFirstMoveDriver<kWindow, kLog>::TakeProvedMoves(uint8_t proved,
                                                                                                 int8_t* result) {
@@ -294,7 +294,7 @@ typename TFirstMoveDriver<kWindow, kLog>::TStep TFirstMoveDriver<kWindow, kLog>:
   return TStep::Go;
 }
 
-// Step 7: the inputs of the thread-count request.
+// The inputs of the thread-count request.
 template <bool kWindow, bool kLog>
 int TFirstMoveDriver<kWindow, kLog>::RequestedThreads() {
   if (m_nPlies <= 13 || !m_bMayChangeThreads || P->m_bThreadsChangeRequested != 0) return 0;
@@ -316,7 +316,7 @@ int TFirstMoveDriver<kWindow, kLog>::RequestedThreads() {
   return request;
 }
 
-// Step 8: a lone White queen against a rook gains nothing from nested levels.
+// A lone White queen against a rook gains nothing from nested levels.
 template <bool kWindow, bool kLog>
 void TFirstMoveDriver<kWindow, kLog>::LimitLevelsForQueenAgainstRook() {
   if (P->m_nMultithreadingLevels <= 1 || R->m_cPass >= 2 || P->m_bSafeMode.load()) return;
@@ -326,7 +326,7 @@ void TFirstMoveDriver<kWindow, kLog>::LimitLevelsForQueenAgainstRook() {
   if (R->m_nBlackRooks == ref[1] + 1 && R->BlackPieceCount() == referencePieces + 1) P->m_nMultithreadingLevels = 1;
 }
 
-// Step 9: the first pass keeps the king within the extended edge.
+// The first pass keeps the king within the extended edge.
 template <bool kWindow, bool kLog>
 void TFirstMoveDriver<kWindow, kLog>::NarrowEdgeHeuristicsForFirstPass() {
   if (m_Ctx.m_bInitialEdgeHeuristicsPass == 0 || (R->Heur & SH_FINDFORCEDMATE) == 0) return;
@@ -335,7 +335,7 @@ void TFirstMoveDriver<kWindow, kLog>::NarrowEdgeHeuristicsForFirstPass() {
   R->HeurParams = ComputeHeurParams(R);
 }
 
-// Step 11: a one-colour reduction is solved by the pass loop on the root.
+// A one-colour reduction is solved by the pass loop on the root.
 template <bool kWindow, bool kLog>
 typename TFirstMoveDriver<kWindow, kLog>::TStep TFirstMoveDriver<kWindow, kLog>::RunOneColourPreSolve(
     int8_t* result) {
@@ -356,7 +356,7 @@ typename TFirstMoveDriver<kWindow, kLog>::TStep TFirstMoveDriver<kWindow, kLog>:
   return TStep::Go;
 }
 
-// Step 12: the late queen probe may name a solving first move at once.
+// The late queen probe may name a solving first move at once.
 template <bool kWindow, bool kLog>
 typename TFirstMoveDriver<kWindow, kLog>::TStep TFirstMoveDriver<kWindow, kLog>::RunLateQueenProbe(int8_t* result) {
   TChessMove move{};
@@ -427,13 +427,15 @@ void TFirstMoveDriver<kWindow, kLog>::SetUpWorkers(TWorkerSet& set, int workers)
       set.workers.push_back(std::move(worker));
       set.lists.push_back(std::move(list));
     }
-  } catch (const std::bad_alloc&) {
+  } catch (const CannotAllocateMemory&) {
     // The workers made so far share the whole table: they still search every move.
+    if (set.workers.empty()) throw SolverError("Out of memory.");
+  } catch (const std::bad_alloc&) {
     if (set.workers.empty()) throw SolverError("Out of memory.");
   }
 }
 
-// Rest of step 16: one thread per worker. A thread that cannot be created
+// One thread per worker. A thread that cannot be created
 // leaves its worker out (the others take its moves); none at all is "Out of memory.".
 template <bool kWindow, bool kLog>
 void TFirstMoveDriver<kWindow, kLog>::StartThreads(TWorkerSet& set) {
@@ -503,7 +505,7 @@ bool TFirstMoveDriver<kWindow, kLog>::TimeLimitExceeded() const {
   return !pausedForAll;
 }
 
-// Step 17: the first worker that mates ends the solve.
+// The first worker that mates ends the solve.
 template <bool kWindow, bool kLog>
 int8_t TFirstMoveDriver<kWindow, kLog>::WaitFirstSolution(TWorkerSet& set) {
   std::vector<platform::Thread*> working = set.Handles();
@@ -534,7 +536,7 @@ int8_t TFirstMoveDriver<kWindow, kLog>::WaitFirstSolution(TWorkerSet& set) {
   return 0;
 }
 
-// Step 18: every first move is searched; the solutions of all workers are gathered.
+// Every first move is searched; the solutions of all workers are gathered.
 template <bool kWindow, bool kLog>
 int8_t TFirstMoveDriver<kWindow, kLog>::WaitAllSolutions(TWorkerSet& set) {
   const std::vector<platform::Thread*> handles = set.Handles();

@@ -106,7 +106,7 @@ bool DecideGlobalRegisterBitFromRegister(TChessboard* P) {
   return true;
 }
 
-// Step 2: whether positions of this material are answered from precalculated
+// Whether positions of this material are answered from precalculated
 // data (bit 0x800 of the flag word).
 void SetGlobalRegisterFlag(TChessboard* P) {
   const uint16_t plies = P->m_shPliesLeft;
@@ -127,7 +127,7 @@ void SetGlobalRegisterFlag(TChessboard* P) {
   SetGlobalRegisterBit(P, look && IsMaterialHeldInMemory(GlobalRegisterSet(), GetMaterialCode(P)));
 }
 
-// Step 4: the single-queen slots of the global register; true ends the worker with a mate.
+// The single-queen slots of the global register; true ends the worker with a mate.
 bool TrySingleQueenMates(TWorkerRun& run) {
   TChessboard* P = run.P;
   if (!(P->Heur & SH_SINGLEQUEENMATE) || (P->m_shHeurFlags & HF_GLOBAL_REGISTER)) return false;
@@ -225,7 +225,7 @@ bool CatchUpRelaxation(TWorkerRun& run) {
   return true;
 }
 
-// Step 18.
+// A mate of the first move: recorded, reported, and in first-solution mode the worker ends.
 bool RecordMate(TWorkerRun& run) {
   run.w->m_vSolutions.Append(run.m);
   CloseTry(run, FIRST_MOVE_MATES);
@@ -255,7 +255,7 @@ bool IsWorkerStopped(const TWorkerRun& run) { return IsSolveStoppedFor(run.P) ||
 // A break aimed at the worker unwound its search: the answer proves nothing.
 bool IsWorkerBroken(const TWorkerRun& run) { return SolveStateFor(run.P) == SOLVE_BREAK; }
 
-// Step 12a: the worker is the node a break unwinds to, whatever its depth;
+// The worker is the node a break unwinds to, whatever its depth;
 // it gives the break back (the state in force before it).
 void GiveBreakBack(TWorkerRun& run) {
   TProblem* problem = run.problem;
@@ -267,7 +267,7 @@ void GiveBreakBack(TWorkerRun& run) {
   }
 }
 
-// Step 12; false when a stop ends the worker.
+// Polls the solve state between moves; false when a stop ends the worker.
 bool PollWorkerState(TWorkerRun& run) {
   for (;;) {
     const uint8_t state = SolveStateFor(run.P);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/position/chessboard.h"
+#include "engine/position/search_context.h"
 #include "problems/problem.h"
 
 // Status of a first move in the shared table.
@@ -35,6 +36,7 @@ struct TFirstMoveTable {
 // search context), the shared table, its index, result and solutions.
 struct TFirstMoveWorker {
   TChessboard* m_pPosition = nullptr;
+  TContextBoard m_pOwnedPosition;  // the copy made by CreateSearchBoardCopy (m_pPosition names it)
   TFirstMoveTable* m_pTable = nullptr;
   int16_t m_nIndex = 0;
   int32_t m_nResult = 0;  // 1 found a mate (or stopped on a first solution), 2 did not

@@ -12,6 +12,7 @@
 
 #include "engine/forcedmate/ffm_spawner_internal.h"  // level arithmetic shared with the forced-mate spawner
 #include "engine/position/chessboard.h"
+#include "engine/position/search_context.h"
 #include "platform/thread.h"
 
 // Thread modes: the search-node variant the workers of a level run.
@@ -20,7 +21,7 @@ constexpr int32_t kThreadModeMode1 = 1;     // FindMateMode1 / FindMateMode1With
 constexpr int32_t kThreadModeMode2 = 2;     // FindMateMode2 / FindMateMode2WithMovesLog
 
 struct TLevelThreadSlot {
-  std::unique_ptr<TChessboard> m_pRootCopy;  // heads the worker's cloned context and owns it
+  TContextBoard m_pRootCopy;                 // heads the worker's cloned context and owns it
   TChessboard* m_pNode = nullptr;            // the clone's copy of the node
   std::atomic<uint8_t> m_byResult{RESULT_NO_ENTRY};
   uint16_t m_shDepthMark = 0;                // written before m_byResult

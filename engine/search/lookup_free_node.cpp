@@ -2,6 +2,7 @@
 
 #include "engine/search/mate_in_one.h"
 #include "engine/search/search_lookups.h"
+#include "engine/search/user_prompt.h"
 
 uint8_t FindMateInOneRecordingMove(TChessboard* position) { return ScanMateInOne<true>(position); }
 
@@ -12,5 +13,6 @@ void StoreNodeCountOfPosition(TProblem* problem, const TChessboard* position, ui
     RecordCachedNodeCount(problem, position, heur, heurParams, nodeCount);
   } catch (...) {
     // The cache is an aid to the node counts: a failed store only loses it.
+    LogCaughtError("Node count cache: store dropped");
   }
 }

@@ -12,6 +12,8 @@
 
 namespace {
 
+thread_local TMaterialShortcutCounts t_materialShortcut;
+
 int Sign(int v) { return (v > 0) - (v < 0); }
 
 // The mate-by-move tests, plain or storing the mating move in the context.
@@ -68,7 +70,11 @@ class TMateInOneScan {
   uint8_t Run() {
     if (m_p->IsWhiteInCheck()) return TryEvasions();
     bool directChecks = true;
-    if (!MaterialShortcut(&directChecks)) return 0;
+    if (!MaterialShortcut(&directChecks)) {
+      ++t_materialShortcut.ruledOut;
+      return 0;
+    }
+    if (!directChecks) ++t_materialShortcut.pawnChecksOnly;
     for (int sq = 0; sq < 64; ++sq) {
       const FigureCode man = m_p->m_aBoard[sq];
       if (!IsWhite(man)) continue;
@@ -395,3 +401,6 @@ template uint8_t ScanMateInOne<false>(TChessboard* position);
 template uint8_t ScanMateInOne<true>(TChessboard* position);
 
 uint8_t IsMateInOne(TChessboard* position) { return ScanMateInOne<false>(position); }
+
+TMaterialShortcutCounts MaterialShortcutCountsOfThread() { return t_materialShortcut; }
+void ResetMaterialShortcutCounts() { t_materialShortcut = TMaterialShortcutCounts{}; }

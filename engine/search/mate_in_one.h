@@ -17,3 +17,13 @@ template <bool kStoreMove>
 uint8_t ScanMateInOne(TChessboard* position);
 extern template uint8_t ScanMateInOne<false>(TChessboard* position);
 extern template uint8_t ScanMateInOne<true>(TChessboard* position);
+
+// How often the material shortcut decided a scan on this thread: ruled a mate
+// out before any move was tried, or left only pawns to give direct check.
+// Counted per thread (diagnostics and tests); the reset clears both.
+struct TMaterialShortcutCounts {
+  uint64_t ruledOut = 0;
+  uint64_t pawnChecksOnly = 0;
+};
+TMaterialShortcutCounts MaterialShortcutCountsOfThread();
+void ResetMaterialShortcutCounts();

@@ -8,6 +8,7 @@
 #include "engine/heuristics/heuristic_texts.h"
 #include "engine/position/chessboard_id.h"
 #include "engine/position/notation.h"
+#include "engine/search/user_prompt.h"
 #include "platform/paths.h"
 #include "problems/problem.h"
 
@@ -55,6 +56,7 @@ std::string PositionIdText(const TChessboard* position) {
     BuildChessboardId(&id, position->m_aBoard);
     return ToAlphanum6(id);
   } catch (...) {
+    LogCaughtError("Moves log: position id left out");
     return "";
   }
 }
@@ -160,7 +162,8 @@ void LogMove(TChessboard* position, const TChessMove& move, bool made) {
     if (p->m_pMovesLog == nullptr) return;
     Write(p->m_pMovesLog, MoveLine(position, move, made, index, *p));
   } catch (...) {
-    // The log never stops the search.
+    // The log never stops the search: the line is dropped and noted.
+    LogCaughtError("Moves log: move line dropped");
   }
 }
 
@@ -174,6 +177,7 @@ void LogMoveResult(TChessboard* position, TSearchResult result) {
     if (p->m_pMovesLog == nullptr) return;
     Write(p->m_pMovesLog, ResultLine(index, result, p->m_iDoubtfulReason));
   } catch (...) {
+    LogCaughtError("Moves log: result line dropped");
   }
 }
 
@@ -187,5 +191,6 @@ void LogMoveNote(TChessboard* position, const char* text) {
     if (p->m_pMovesLog == nullptr) return;
     Write(p->m_pMovesLog, std::string(static_cast<size_t>(index) + 1, '\t') + text + "\n");
   } catch (...) {
+    LogCaughtError("Moves log: note dropped");
   }
 }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-// Runs on the detached query thread; the key is the FEN with '_' for blanks.
+// Runs on the batch's query thread; the key is the FEN with '_' for blanks.
 inline void QueryOnlineTablebase(const std::string& key) { (void)key; }
 
 // Forgets the answers of the online tablebase kept in memory (none are kept

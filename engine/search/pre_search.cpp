@@ -60,7 +60,7 @@ struct TMaterial {
         blackPieces(p->BlackPieceCount()) {}
 };
 
-// Step 3 of the count: four flights against a bound of three (king lifted).
+// In the flight count, four flights against a bound of three (king lifted).
 bool FourFlightsCountAsThree(TChessboard* p, const TFlightList& flights, const TMaterial& m) {
   if (m.wQ >= 1 && HasCornerFlightPattern(flights.m_aSquares, 4)) return true;
   int perFile[8] = {}, perRank[8] = {};
@@ -83,7 +83,7 @@ bool FourFlightsCountAsThree(TChessboard* p, const TFlightList& flights, const T
   return m.wQ >= 1 && m.heavy >= 2 && !CanBlackPieceReachSquareNextToBlackKing(p);
 }
 
-// Step 4: Black men beside the king defended by nobody else and reached by two
+// Black men beside the king defended by nobody else and reached by two
 // White men are taken off; the flights are collected again; the men go back.
 void RecountAfterRemovals(TChessboard* p, TFlightList& flights) {
   Square removed[8];
@@ -130,7 +130,7 @@ bool AnyQueenApproaches(const TChessboard* p, const TMaterial& m) {
   return false;
 }
 
-// Step 8: every flight's own escape squares are covered by White's resources.
+// Every flight's own escape squares are covered by White's resources.
 bool ResourcesCoverFlights(TChessboard* p, const TFlightList& flights, int visit, uint8_t n, bool edgeHalf,
                            const TMaterial& m) {
   for (int i = 0; i < visit && i < flights.m_nCount; ++i) {
@@ -282,7 +282,7 @@ bool IsCapturedPiece(FigureCode c) {
 
 bool IsQueenCode(FigureCode c) { return c != 0 && (c & 0x0C) == 0x0C && (c & 0x10) == 0; }
 
-// Step 7.4: White just took a queen, or took one the move before while its king was in check.
+// White just took a queen, or took one the move before while its king was in check.
 bool IsQueenCaptureExempt(const TChessboard* c, const TMaterial& m) {
   if (m.wQ < 1 || c->m_nBlackQueens != 0) return false;
   if (IsQueenCode(CapturedBy(c)) && IsBlack(CapturedBy(c))) return true;
@@ -293,7 +293,7 @@ bool IsQueenCaptureExempt(const TChessboard* c, const TMaterial& m) {
 
 bool IsPathEmpty(const TChessboard* p, Square a, Square b) { return a == b || IsLineClearBetween(p, a, b); }
 
-// Step 7.5: a White rook can give a check the Black king cannot meet by capture.
+// A White rook can give a check the Black king cannot meet by capture.
 bool OffersSafeRookCheck(const TChessboard* c, Square rook) {
   const Square king = c->BlackKingSquare();
   const Square corners[2] = {MakeSquare(FileOf(rook), RankOf(king)), MakeSquare(FileOf(king), RankOf(rook))};

@@ -4,19 +4,24 @@
 #include <atomic>
 #include <cinttypes>
 #include <cstdio>
+#include <mutex>
 #include <new>
 
 #include "engine/heuristics/heuristic_flags.h"
 #include "engine/position/notation.h"
 #include "engine/position/search_context.h"
 #include "engine/search/search_lookups.h"
+#include "engine/search/user_prompt.h"
 #include "problems/problem.h"
-
-std::vector<ProgressLineMove> ProgressLineMoves;
 
 namespace {
 
 std::atomic<TProgressCallback> g_progressCallback{nullptr};
+std::atomic<TProgressEntryDropCallback> g_entryDropCallback{nullptr};
+
+// The line the window draws, and its lock.
+std::mutex g_lineMovesLock;
+std::vector<ProgressLineMove> g_lineMoves;
 
 constexpr size_t kMaxLineWalk = 600;  // bounds a corrupt parent chain
 
@@ -125,7 +130,24 @@ void SetProgressCallback(TProgressCallback callback) { g_progressCallback.store(
 bool ReportProgress(TChessboard* position, const char* text) {
   const TProgressCallback callback = g_progressCallback.load();
   if (callback == nullptr) return false;
-  callback(position, text);
+  try {
+    callback(position, text);
+  } catch (...) {
+    LogCaughtError("Progress report dropped");
+  }
+  return true;
+}
+
+void SetProgressEntryDropCallback(TProgressEntryDropCallback callback) { g_entryDropCallback.store(callback); }
+
+bool ReportProgressEntryDropped(const TChessboard* key) {
+  const TProgressEntryDropCallback callback = g_entryDropCallback.load();
+  if (callback == nullptr) return false;
+  try {
+    callback(key);
+  } catch (...) {
+    LogCaughtError("Progress entry drop failed");
+  }
   return true;
 }
 
@@ -137,6 +159,7 @@ std::string FormatProgressLine(const TChessboard* position) {
   } catch (const std::bad_alloc&) {
     RaiseAllocationFailureCount();
   } catch (...) {
+    LogCaughtError("Progress line dropped");
   }
   if (out.size() >= kProgressLineSize) out.resize(kProgressLineSize - 1);
   return out;
@@ -158,7 +181,7 @@ FigureCode ShownMover(const TChessboard* position, const TLineMove& lm) {
   return lm.man;
 }
 
-void AppendGUIMove(const TChessboard* position, const TLineMove& lm) {
+void AppendGUIMove(const TChessboard* position, const TLineMove& lm, std::vector<ProgressLineMove>& line) {
   ProgressLineMove record;
   record.m_Move = lm.move;
   record.m_sText = MoveToText(lm.move, ShownMover(position, lm), lm.capture);
@@ -166,24 +189,43 @@ void AppendGUIMove(const TChessboard* position, const TLineMove& lm) {
   record.m_shPliesMade = static_cast<uint16_t>(lm.after->m_shLinePlies - lm.after->m_shPliesLeft);
   record.m_nThreadId = lm.after->m_pSearchContext != nullptr ? lm.after->m_pSearchContext->m_State.p.m_nThreadId : 0;
   std::copy(std::begin(lm.after->m_aBoard), std::end(lm.after->m_aBoard), record.m_aBoard);
-  ProgressLineMoves.push_back(std::move(record));
+  line.push_back(std::move(record));
+}
+
+void PublishLine(std::vector<ProgressLineMove>& line) {
+  std::lock_guard<std::mutex> lock(g_lineMovesLock);
+  g_lineMoves.swap(line);
 }
 
 }  // namespace
 
 uint32_t BuildGUIProgressMoves(const TChessboard* position) {
-  ProgressLineMoves.clear();
+  // Built outside the lock; the window sees the old line or the new one whole.
+  std::vector<ProgressLineMove> line;
   const bool isRoot = position->IsLineRoot() && position->m_pParent == nullptr;
-  if (isRoot) return position->Heur;
-  try {
-    const size_t limit = ShownMoveLimit(position->m_shLinePlies);
-    for (const TLineMove& lm : WalkLine(position)) {
-      if (ProgressLineMoves.size() >= limit) break;
-      AppendGUIMove(position, lm);
+  if (!isRoot) {
+    try {
+      const size_t limit = ShownMoveLimit(position->m_shLinePlies);
+      for (const TLineMove& lm : WalkLine(position)) {
+        if (line.size() >= limit) break;
+        AppendGUIMove(position, lm, line);
+      }
+    } catch (const std::bad_alloc&) {
+      RaiseAllocationFailureCount();
+    } catch (...) {
+      LogCaughtError("Progress line moves cut short");
     }
-  } catch (const std::bad_alloc&) {
-    RaiseAllocationFailureCount();
-  } catch (...) {
   }
-  return 0;
+  PublishLine(line);  // the moves built before a failure are shown
+  return isRoot ? position->Heur : 0;
+}
+
+std::vector<ProgressLineMove> ProgressLineMovesSnapshot() {
+  std::lock_guard<std::mutex> lock(g_lineMovesLock);
+  return g_lineMoves;
+}
+
+void VisitProgressLineMoves(const std::function<void(std::vector<ProgressLineMove>&)>& visit) {
+  std::lock_guard<std::mutex> lock(g_lineMovesLock);
+  visit(g_lineMoves);
 }

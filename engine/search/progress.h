@@ -1,20 +1,32 @@
 // The engine's progress reports: one process-wide hook called with the
-// position being searched, the console status line, and the list of line
-// moves the window draws.
+// position being searched, a second one for the progress entries a level
+// drops, the console status line, and the list of line moves the window draws.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/position/chessboard.h"
 
-// The engine progress hook: a position and a text (null for none).
+// The engine progress hook: a position (null: a report without one) and a
+// text (null for none).
 using TProgressCallback = void (*)(TChessboard* position, const char* text);
 
 void SetProgressCallback(TProgressCallback callback);
-// Calls the hook when one is set; true when it was called.
+// Calls the hook when one is set; true when it was called. An error the hook
+// throws is logged and dropped: the progress display never ends a search.
 bool ReportProgress(TChessboard* position, const char* text);
+
+// The hook for a progress entry a multithreaded level drops when its worker
+// ends: the key is the worker's position the entry was reported with.
+using TProgressEntryDropCallback = void (*)(const TChessboard* key);
+
+void SetProgressEntryDropCallback(TProgressEntryDropCallback callback);
+// Calls the drop hook when one is set; true when it was called. Errors are
+// logged and dropped as with ReportProgress.
+bool ReportProgressEntryDropped(const TChessboard* key);
 
 // One move of the line shown by the window.
 struct ProgressLineMove {
@@ -28,9 +40,14 @@ struct ProgressLineMove {
   uint64_t m_qwWindow2 = 0;
 };
 
-// Read by the window while painting; the caller of BuildGUIProgressMoves
-// holds the window's progress lock.
-extern std::vector<ProgressLineMove> ProgressLineMoves;
+// The line the window draws is written by the searching threads
+// (BuildGUIProgressMoves) and read by the window; both go through one lock.
+// A copy of the line as it is now.
+std::vector<ProgressLineMove> ProgressLineMovesSnapshot();
+// Calls `visit` with the line under the lock (the window paints from it and
+// may keep its own values in m_qwWindow1/2); `visit` must not call
+// BuildGUIProgressMoves or the visit functions.
+void VisitProgressLineMoves(const std::function<void(std::vector<ProgressLineMove>&)>& visit);
 
 constexpr size_t kProgressLineSize = 2048;
 
@@ -39,6 +56,7 @@ constexpr size_t kProgressLineSize = 2048;
 std::string FormatProgressLine(const TChessboard* position);
 // The hook of the batch solve: prints FormatProgressLine in one call.
 void PrintProgressToConsole(TChessboard* position, const char* text);
-// Refills ProgressLineMoves root-first; the position's Heur when it is a
-// line root without parent, else 0.
+// Replaces the window's line with the position's line, root-first; the
+// position's Heur when it is a line root without parent (the line is then
+// empty), else 0.
 uint32_t BuildGUIProgressMoves(const TChessboard* position);

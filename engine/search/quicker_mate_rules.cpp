@@ -213,7 +213,7 @@ bool TryQueenCheckFallback(TChessboard* position) {
     const FigureCode mover = position->m_aBoard[move.From];
     TChessboard* child = CopyToNextPly(position);
     if (MakeWhiteMove(child, move) != MOVE_MADE) continue;
-    const bool queenCheck = b != 0 && mover == WHITE_QUEEN && move.To == b;
+    const bool queenCheck = b != NO_SQUARE && mover == WHITE_QUEEN && move.To == b;
     int legal = 0;
     if (!queenCheck && !AreRepliesKingStepsNearEdge(child, e, w, &legal)) continue;
     if (DoesWhiteMoveForceMateWithin13Plies(position, move)) return true;

@@ -68,7 +68,7 @@ bool MayStore(TRootNode& n) {
   return MayStoreNodeResult(n.position) && std::atomic_ref<uint8_t>(n.s->m_byStopRequests).load() == 0;
 }
 
-// Entry step 4: progress report and the stop of a first move another thread solved.
+// On entry: progress report and the stop of a first move another thread solved.
 bool ReportProgressAndCheckSolved(TRootNode& n) {
   if ((n.p & 15) != 9 || !(n.p == 9 || n.L - n.p >= 9)) return true;
   ReportProgress(n.position, nullptr);
@@ -114,7 +114,7 @@ uint8_t BuildOrdinaryList(TRootNode& n) {
   return 0;
 }
 
-// Step 2; 1 when the node is decided (mate) without a search.
+// Builds the candidates; 1 when the node is decided (mate) without a search.
 uint8_t BuildCandidates(TRootNode& n) {
   TChessboard* pos = n.position;
   if (n.s->m_byUseHandedMoves) {
@@ -156,7 +156,7 @@ uint8_t BuildCandidates(TRootNode& n) {
   return BuildOrdinaryList(n);
 }
 
-// Step 5.2: a White king move away from the Black king that takes nothing.
+// A White king move away from the Black king that takes nothing.
 bool IsRecedingKingMove(const TRootNode& n, const TChessMove& move) {
   const TChessboard* pos = n.position;
   if (!(pos->Heur & SH_DONTRECEDEBLACKKING) || pos->m_cPass != 1) return false;
@@ -165,7 +165,7 @@ bool IsRecedingKingMove(const TRootNode& n, const TChessMove& move) {
   return Chebyshev(move.To, king) > Chebyshev(move.From, king);
 }
 
-// Step 5.8, result 1 to 127: records and stores the mate.
+// A child result of 1 to 127: records and stores the mate.
 TSearchResult RecordMate(TRootNode& n, const TChessMove& move) {
   TChessboard* pos = n.position;
   if (pos->Heur & SH_ZUGZWANGTRIANGLES) n.s->m_ZugzwangTriangleMove = move;
@@ -179,7 +179,7 @@ TSearchResult RecordMate(TRootNode& n, const TChessMove& move) {
 
 enum class TStep : uint8_t { Next, Return, Inline };
 
-// ---- the scheduler of the node (step 4 and the slot loop of step 5.7) ----
+// ---- the scheduler of the node and its slot loop ----
 
 // Makes and registers the node's scheduler when the node qualifies; Return
 // (with the result) when a poll ends the node.
@@ -251,7 +251,7 @@ TStep CollectSlots(TRootNode& n, bool preferNew, TSearchResult& result) {
   }
 }
 
-// Step 5.7 for candidate i: Inline when the child is to be searched in this thread.
+// The slot of candidate i: Inline when the child is to be searched in this thread.
 TStep SearchWithScheduler(TRootNode& n, int i, TChessboard* child, TSearchResult& result) {
   const int running = n.scheduler->FindFirstRunningSlot();
   n.s->m_aMoveIndexA[n.p] = static_cast<uint8_t>(i);
@@ -274,7 +274,7 @@ TStep SearchWithScheduler(TRootNode& n, int i, TChessboard* child, TSearchResult
   return CollectSlots(n, i + 1 < n.list.Size(), result);
 }
 
-// The candidate loop over the list (step 5); Return with `result` set ends the node.
+// The candidate loop over the list; Return with `result` set ends the node.
 TStep SearchCandidates(TRootNode& n, TSearchResult& result) {
   TChessboard* pos = n.position;
   n.s->m_aMoveCount[n.p] = static_cast<uint8_t>(n.list.Size());
@@ -328,11 +328,11 @@ TStep SearchCandidates(TRootNode& n, TSearchResult& result) {
     }
     return result = RecordMate(n, n.list[i]), TStep::Return;
   }
-  if (n.scheduler) return CollectSlots(n, false, result);  // step 6: drain the workers
+  if (n.scheduler) return CollectSlots(n, false, result);  // drain the workers
   return TStep::Next;
 }
 
-// Step 7: the end of a sweep in the heuristic pass.
+// The end of a sweep in the heuristic pass.
 TSearchResult EndHeuristicSweep(TRootNode& n) {
   TSearchResult result = RESULT_NO_MATE;
   if (n.repetitions != 0) {
@@ -351,7 +351,7 @@ TSearchResult EndHeuristicSweep(TRootNode& n) {
   return result;
 }
 
-// Step 8: the end of a sweep without heuristics (or in safe mode).
+// The end of a sweep without heuristics (or in safe mode).
 TSearchResult EndPlainSweep(TRootNode& n) {
   TChessboard* pos = n.position;
   if (OwnMark(n) > n.p) {
@@ -421,7 +421,7 @@ bool IsRegisterMate(TChessboard* position) {
   return LookUpTemporaryRegister(position, R, 0) == RESULT_MATE;
 }
 
-// Step 7.a: the recapturing man is safe on the promotion square.
+// The recapturing man is safe on the promotion square.
 bool IsRecaptureSafe(TChessboard* child, Square to) {
   const Square king = child->BlackKingSquare();
   if (!child->IsBlackInCheck() || child->m_cBlackKingChecker == to) {
@@ -442,7 +442,7 @@ Square NextTrackedSquare(Square tracked, const TChessMove& white, const TChessMo
   return reply.From == tracked ? reply.To : tracked;
 }
 
-// Step 7.c-e: every reply to the White move is answered; 1 yes, 0 no, 2 stalemate (try the next move).
+// Every reply to the White move is answered; 1 yes, 0 no, 2 stalemate (try the next move).
 int AreRepliesAnswered(TChessboard* child, uint16_t budget, uint16_t K, const TChessMove& white, Square tracked,
                        Square target) {
   TMoveList replies;

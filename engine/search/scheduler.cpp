@@ -130,7 +130,6 @@ CScheduler::~CScheduler() {
     if (!slot.board) continue;
     if (const TRetireSearchStateHook hook = g_pfnRetireSearchState.load())
       hook(&slot.board->m_pSearchContext->m_State, ownerState);
-    FreeSearchContext(slot.board.get());
     slot.board.reset();
   }
   if (m_pParent != nullptr) {
@@ -386,17 +385,15 @@ bool CScheduler::CreateWorkerBoard(int k, TChessboard* child) {
   TSearchContext* source = child->m_pSearchContext;
   try {
     const TChessboard* root = source->m_State.p.m_pOwnerPosition ? source->m_State.p.m_pOwnerPosition : child;
-    auto board = std::make_unique<TChessboard>(*root, true);
+    // The worker's thread does not exist yet: nobody else writes its context.
+    TContextBoard board = CopyContextBoard(*root);
     auto& p = board->m_pSearchContext->m_State.p;
     p.m_bySchedulerHold = 0;
     p.m_byStopRequests = 0;
     p.m_bRaisedStop = 0;
     p.m_shWorkerNumber = static_cast<int16_t>(k + 1);  // the owner's moves log stays open
     const size_t index = static_cast<size_t>(child->m_shPliesLeft) + 1;
-    if (index >= kPlyStackSize) {
-      FreeSearchContext(board.get());
-      return false;
-    }
+    if (index >= kPlyStackSize) return false;
     TChessboard* record = &board->m_pSearchContext->m_pPlyStack[index];
     std::memcpy(static_cast<void*>(record), child, sizeof(TChessboard));
     record->m_pSearchContext = board->m_pSearchContext;
@@ -404,6 +401,8 @@ bool CScheduler::CreateWorkerBoard(int k, TChessboard* child) {
     m_slots[k].record = record;
     m_slots[k].board = std::move(board);
     return true;
+  } catch (const CannotAllocateMemory&) {
+    return false;
   } catch (const std::bad_alloc&) {
     return false;
   }

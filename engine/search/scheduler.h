@@ -79,7 +79,7 @@ class CScheduler {
  private:
   friend class CSchedulerTestAccess;
   struct TSlot {
-    std::unique_ptr<TChessboard> board;  // owns the worker's context
+    TContextBoard board;  // owns the worker's context
     std::optional<platform::Thread> thread;
     std::atomic<uint8_t> notStarted{1};
     std::atomic<uint8_t> suspended{0};

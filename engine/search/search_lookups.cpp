@@ -5,6 +5,7 @@
 #include <new>
 
 #include "problems/problem.h"
+#include "engine/search/user_prompt.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ uint8_t LookUpNodeCount(TProblem* problem, const TChessboard* position, uint32_t
     RaiseAllocationFailureCount();
     return 0;
   } catch (...) {
+    LogCaughtError("Node count cache: lookup dropped");
     return 0;
   }
 }

@@ -258,7 +258,7 @@ int FullMovesFromRoot(const TChessboard* position) {
 
 // The per-level worker cap when the problem runs multithreading levels, else 0.
 int LevelWorkerCap(const TProblem* problem) {
-  return problem != nullptr && problem->m_nMultithreadingLevels > 1 ? problem->m_nThreadsPerLevel : 0;
+  return problem != nullptr && problem->m_nMultithreadingLevels > 1 ? problem->m_nThreadsPerLevel.load() : 0;
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ bool TPositionSolve<kLog>::DecideGlobalRegisterFlagFromRegister() {
   return true;
 }
 
-// Step 6b for more than five men: false when the material rule of step 7
+// Register use for more than five men: false when the material rule
 // decides; *cleared when the flag was cleared here.
 template <bool kLog>
 bool TPositionSolve<kLog>::ManyMenMayUseRegister(bool* cleared) {

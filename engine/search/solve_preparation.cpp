@@ -78,7 +78,7 @@ void SetProbeBit(TChessboard* position, bool on) {
   else position->m_shHeurFlags = static_cast<int16_t>(position->m_shHeurFlags & ~HF_GLOBAL_REGISTER);
 }
 
-// Step 3 of the probe: only data already held in memory counts.
+// In the probe only data already held in memory counts.
 bool ProbeMaterialInMemory(TChessboard* position) {
   const bool tooShort = position->m_shPliesLeft < 3 || (position->m_shPliesLeft < 5 && position->m_nWhiteQueens == 0);
   const bool held = !tooShort && IsMaterialHeldInMemory(GlobalRegisterSet(), GetMaterialCode(position));

@@ -2,9 +2,9 @@
 
 #include <cstring>
 #include <mutex>
-#include <stdexcept>
 
 #include "engine/position/chessboard.h"
+#include "platform/solver_error.h"
 #include "problems/problem.h"
 #include "storage/registers/temporary_register.h"
 
@@ -67,7 +67,7 @@ void InsertPositionKey(TProblem* problem, const TChessboard* position, uint16_t 
   TRememberedMatePosition entry;
   std::memcpy(entry.board.data(), position->m_aBoard, 64);
   entry.plies = plies;
-  if (positions.size() >= positions.max_size()) throw std::length_error("remembered mate positions");
+  if (positions.size() >= positions.max_size()) throw SolverError("remembered mate positions");
   positions.insert(entry);
 }
 

@@ -283,7 +283,7 @@ const char* OutcomeWord(TSolveOutcome outcome, bool capital) {
 
 bool HasAnswer(const TProblem* p) { return p->HasOption(OPT_ANSWER_GIVEN) || !p->m_vAnswer.m_vMoves.empty(); }
 
-// Step 3's verdict: the answer's move set, or the main variant's first move.
+// Whether a result matches: the answer's move set, or the main variant's first move.
 bool MatchesAnswer(const TResultLineInput& in) {
   const TProblem* p = in.problem;
   if (HasAnswer(p)) return IsSameMoveSet(in.result, p->m_vAnswer.m_vMoves);

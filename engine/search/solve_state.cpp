@@ -1,6 +1,7 @@
 #include "engine/search/solve_state.h"
 
 #include <atomic>
+#include <limits>
 
 namespace {
 
@@ -83,9 +84,16 @@ void UpdateProgressPercentage(TProblem* problem) {
   problem->m_nProgressCounter.fetch_add(1);
   const uint64_t done = problem->m_nProgressCounter.load();
   const uint64_t divisor = static_cast<uint64_t>(problem->m_nFirstMoveCount.load()) * problem->m_nExpectedPasses;
-  // A zero divisor stores infinity or not-a-number, as the window expects.
-  const double percent = static_cast<double>(done) * 100.0 / static_cast<double>(divisor);
-  problem->m_fProgressPercent.exchange(static_cast<float>(percent));
+  problem->m_fProgressPercent.exchange(ProgressPercentOf(done, divisor));
+}
+
+float ProgressPercentOf(uint64_t done, uint64_t divisor) {
+  // Without a divisor the window shows what a division by zero gave: infinity
+  // for work done, and for none the not-a-number of 0 / 0, whose sign bit is
+  // set on x86-64 (printed "-nan").
+  if (divisor == 0)
+    return done != 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::quiet_NaN();
+  return static_cast<float>(static_cast<double>(done) * 100.0 / static_cast<double>(divisor));
 }
 
 void SetDepthFromMoves(TProblem* problem, int16_t moves) {

@@ -47,6 +47,10 @@ void ResumeSolveStateLocked(TProblem* problem);
 // ---- progress and depth ----
 // One first move finished: counts it and stores the new percentage.
 void UpdateProgressPercentage(TProblem* problem);
+// The percentage shown for `done` first moves of `divisor` (first moves
+// times expected passes); no divisor gives infinity, or a not-a-number
+// with the sign bit set (shown "-nan") when nothing is done either.
+float ProgressPercentOf(uint64_t done, uint64_t divisor);
 // m_shPlies and m_shSearchPlies become 2n-1.
 void SetDepthFromMoves(TProblem* problem, int16_t moves);
 

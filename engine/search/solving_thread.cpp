@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <exception>
+#include <utility>
 
 #include "engine/position/search_context.h"
 #include "engine/search/first_move_drivers.h"
@@ -55,28 +56,25 @@ void SetFirstMoveSearchOverride(TFirstMoveSearch search) { g_searchOverride.stor
 
 void CreateSearchBoardCopy(TFirstMoveWorker* worker, const TChessboard* root) {
   worker->m_pPosition = nullptr;
+  worker->m_pOwnedPosition.reset();
   worker->m_nResult = 0;
   worker->m_vSolutions.Clear();
-  auto* copy = new TChessboard(*root, true);
-  if (copy->m_pSearchContext == nullptr) {
-    delete copy;
-    throw CannotAllocateMemory();
-  }
+  TContextBoard copy = CopyContextBoard(*root);
+  if (copy->m_pSearchContext == nullptr) throw CannotAllocateMemory();  // the root has no context to clone
   TSearchState::Plain& ctx = copy->m_pSearchContext->m_State.p;
   // The copy opens a moves log of its own; the root's file and lists stay the root's.
   ctx.m_pMovesLog = nullptr;
   ctx.m_shWorkerNumber = 0;
   ctx.m_pFirstMoves1 = ctx.m_pFirstMoves2 = ctx.m_pFirstMoves3 = nullptr;
   ctx.m_bRaisedStop = 0;
-  worker->m_pPosition = copy;
+  worker->m_pOwnedPosition = std::move(copy);
+  worker->m_pPosition = worker->m_pOwnedPosition.get();
 }
 
 void FreeSearchBoardCopy(TFirstMoveWorker* worker) {
-  TChessboard* copy = worker->m_pPosition;
-  if (copy == nullptr) return;
-  if (copy->m_pSearchContext != nullptr) CloseMovesLog(copy->m_pSearchContext);
-  FreeSearchContext(copy);
-  delete copy;
+  if (TChessboard* copy = worker->m_pOwnedPosition.get(); copy != nullptr && copy->m_pSearchContext != nullptr)
+    CloseMovesLog(copy->m_pSearchContext);
+  worker->m_pOwnedPosition.reset();
   worker->m_pPosition = nullptr;
 }
 

@@ -22,7 +22,7 @@
 
 namespace {
 
-// Step 2: the short node for fewer than 4 plies or a depth below 5.
+// The short node for fewer than 4 plies or a depth below 5.
 TSearchResult ShortNode(TChessboard* node, uint16_t depth) {
   if (depth != 3) return IsMateInOne(node) ? RESULT_MATE : RESULT_NO_MATE;
   if (IsMateInOne(node)) return RESULT_MATE;
@@ -35,7 +35,7 @@ TSearchResult ShortNode(TChessboard* node, uint16_t depth) {
   return IsWhiteMateInTwo(copy) ? RESULT_MATE : RESULT_NO_MATE;
 }
 
-// Step 3: 1 or 0 decides the node, 254 goes on.
+// 1 or 0 decides the node, 254 goes on.
 uint8_t LookUp(TChessboard* node, uint16_t depth) {
   if (node->m_shLinePlies <= 9) return RESULT_NO_ENTRY;
   if (node->m_pParent != nullptr && !IsBoardKeyExact(node)) return RESULT_NO_ENTRY;
@@ -47,7 +47,7 @@ uint8_t LookUp(TChessboard* node, uint16_t depth) {
   return RESULT_NO_ENTRY;
 }
 
-// Step 1: takes the context's handed list (clearing the byte); false when there is none.
+// Takes the context's handed list (clearing the byte); false when there is none.
 bool TakeHandedCandidates(TChessboard* node, TMoveList& list) {
   TSearchState::Plain& s = NodeContext(node);
   if (!s.m_byUseHandedMoves) return false;
@@ -57,7 +57,7 @@ bool TakeHandedCandidates(TChessboard* node, TMoveList& list) {
   return true;
 }
 
-// Step 4: the collector of the node's depth and history.
+// The collector of the node's depth and history.
 void CollectCandidates(TChessboard* node, TMoveList& list) {
   const uint16_t p = node->m_shPliesLeft;
   const TChessboard* twoUp = node->m_pParent ? node->m_pParent->m_pParent : nullptr;

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "engine/position/chessboard.h"
+#include "engine/position/search_context.h"
 #include "platform/thread.h"
 
 // Values of TThreadSlot::m_chThreadState.
@@ -19,7 +20,7 @@ constexpr int8_t SLOT_RUNNING = 1;
 constexpr int8_t SLOT_DONE = 0;
 
 struct TThreadSlot {
-  std::unique_ptr<TChessboard> m_pRootCopy;  // heads the worker's cloned context and owns it
+  TContextBoard m_pRootCopy;                 // heads the worker's cloned context and owns it
   TChessboard* m_pNode = nullptr;            // the node searched: a record of the cloned ply stack
   std::atomic<uint8_t> m_byResult{RESULT_NO_ENTRY};
   uint16_t m_shDepthMark = 0;                // written before m_byResult

@@ -38,7 +38,7 @@ bool IsDirectCheckMove(TChessboard* position, const TChessMove& move) {
   return DoesPieceOnSquareAttackSquare(child, bk, move.To);
 }
 
-// Step 1: the direct checks of the man on s (kept when they would check).
+// The direct checks of the man on s (kept when they would check).
 void CollectDirectChecks(TChessboard* position, Square s, TMoveList& list) {
   const FigureCode man = position->m_aBoard[s];
   TMoveList moves;
@@ -82,7 +82,7 @@ void AppendAllMovesOfMan(TChessboard* position, Square s, TMoveList& list, Figur
     if (!ListContains(list, direct, m)) list.Append(m);
 }
 
-// Step 2: every move of a man that stands in front of a White slider aimed at the Black king.
+// Every move of a man that stands in front of a White slider aimed at the Black king.
 void CollectDiscoveredChecks(TChessboard* position, Square s, TMoveList& list) {
   const FigureCode kind = position->m_aBoard[s] & KIND_MASK;
   if (kind == QUEEN) return;
@@ -95,7 +95,7 @@ void CollectDiscoveredChecks(TChessboard* position, Square s, TMoveList& list) {
   if (straight && kind != ROOK && HasWhiteSliderBehind(position, s, false)) AppendAllMovesOfMan(position, s, list, kind);
 }
 
-// Step 3: a one-square king step must uncover a line to the Black king.
+// A one-square king step must uncover a line to the Black king.
 bool IsUncoveringKingStep(TChessboard* position, const TChessMove& move) {
   if ((position->m_aBoard[move.From] & KIND_MASK) != KING || Chebyshev(move.From, move.To) != 1) return true;
   const Square k = move.From, bk = position->BlackKingSquare();
@@ -107,7 +107,7 @@ bool IsUncoveringKingStep(TChessboard* position, const TChessMove& move) {
   return HasWhiteSliderBehind(position, k, diagonal);
 }
 
-// Step 6: Black cannot take the man that moved to T.
+// Black cannot take the man that moved to T.
 bool IsCheckerSafe(TChessboard* child) {
   const Square t = child->m_LastMove.To;
   const Square bk = child->BlackKingSquare();

@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "platform/machine.h"
 #include "platform/thread.h"
@@ -21,7 +23,6 @@ constexpr size_t kLastMatchStart = 12;       // and no match starts in its last 
 constexpr uint32_t kWindow = 0xFFFF;         // 2-byte offsets
 constexpr uint32_t kExtendedWindow = 0xFFFFFF;  // 3-byte offsets of LZ4e
 constexpr size_t kExtendedMatchMin = 19;     // a 3-byte offset needs the match nibble 15
-constexpr uint64_t kMaxExpansion = 255;      // no block decodes to more than 255 bytes per byte
 
 uint32_t ReadU32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -194,15 +195,34 @@ struct TUnitHeader {
   bool extended = false;
 };
 
-// The header of a unit that starts at `data` with `available` bytes.
-std::optional<TUnitHeader> ReadUnitHeader(const uint8_t* data, size_t available) {
-  if (available < kLZ4UnitHeaderSize || !IsUnitMagic(data)) return std::nullopt;
+void SetError(std::string* error, std::string text) {
+  if (error != nullptr) *error = std::move(text);
+}
+
+// The header of a unit that starts at `data` with `available` bytes. The
+// raw length it declares is refused when the block that follows could not
+// decode to that many bytes, so that no caller allocates for it.
+std::optional<TUnitHeader> ReadUnitHeader(const uint8_t* data, size_t available, std::string* error) {
+  if (available < kLZ4UnitHeaderSize || !IsUnitMagic(data)) {
+    SetError(error, "LZ4 data: no unit header");
+    return std::nullopt;
+  }
   TUnitHeader header;
   header.raw = ReadU32(data + (data[3] == '2' ? 12 : 4));
   header.total = ReadU32(data + 8);
   header.extended = data[3] == 'e';
-  if (header.total < kLZ4UnitHeaderSize || header.total > available) return std::nullopt;
-  if (header.raw > kMaxExpansion * (header.total - kLZ4UnitHeaderSize)) return std::nullopt;
+  if (header.total < kLZ4UnitHeaderSize || header.total > available) {
+    SetError(error, "LZ4 data: the unit length " + std::to_string(header.total) + " does not fit the " +
+                        std::to_string(available) + " bytes there are");
+    return std::nullopt;
+  }
+  const uint64_t blockBytes = header.total - kLZ4UnitHeaderSize;
+  const uint64_t limit = MaxLZ4DecodedSize(blockBytes, header.extended);
+  if (header.raw > limit) {
+    SetError(error, "LZ4 data: the header declares " + std::to_string(header.raw) + " decoded bytes, but " +
+                        std::to_string(blockBytes) + " block bytes decode to at most " + std::to_string(limit));
+    return std::nullopt;
+  }
   return header;
 }
 
@@ -307,21 +327,30 @@ struct TContainerHeader {
 };
 
 // Checks the container header and every unit header against the real size.
-std::optional<TContainerHeader> ReadContainerHeader(const uint8_t* data, size_t length) {
-  if (length < kLZ4ContainerHeaderSize || !IsContainerMagic(data)) return std::nullopt;
+std::optional<TContainerHeader> ReadContainerHeader(const uint8_t* data, size_t length, std::string* error) {
+  if (length < kLZ4ContainerHeaderSize || !IsContainerMagic(data)) {
+    SetError(error, "LZ4 data: no container header");
+    return std::nullopt;
+  }
   TContainerHeader header{ReadU32(data + 4), ReadU32(data + 8), ReadU32(data + 12)};
-  if (header.unitBytes > length - kLZ4ContainerHeaderSize) return std::nullopt;
+  if (header.unitBytes > length - kLZ4ContainerHeaderSize) {
+    SetError(error, "LZ4 data: the container's units are longer than the data");
+    return std::nullopt;
+  }
   const uint8_t* unit = data + kLZ4ContainerHeaderSize;
   size_t left = header.unitBytes;
   uint64_t raw = 0;
   for (uint32_t i = 0; i < header.units; ++i) {
-    std::optional<TUnitHeader> unitHeader = ReadUnitHeader(unit, left);
+    std::optional<TUnitHeader> unitHeader = ReadUnitHeader(unit, left, error);
     if (!unitHeader) return std::nullopt;
     raw += unitHeader->raw;
     unit += unitHeader->total;
     left -= unitHeader->total;
   }
-  if (left != 0 || raw != header.raw) return std::nullopt;
+  if (left != 0 || raw != header.raw) {
+    SetError(error, "LZ4 data: the container header does not match its units");
+    return std::nullopt;
+  }
   return header;
 }
 
@@ -329,7 +358,7 @@ bool DecodeContainer(const uint8_t* data, const TContainerHeader& header, uint8_
   const uint8_t* unit = data + kLZ4ContainerHeaderSize;
   size_t left = header.unitBytes;
   for (uint32_t i = 0; i < header.units; ++i) {
-    std::optional<TUnitHeader> unitHeader = ReadUnitHeader(unit, left);
+    std::optional<TUnitHeader> unitHeader = ReadUnitHeader(unit, left, nullptr);
     if (!unitHeader || !DecodeUnit(unit, *unitHeader, out)) return false;
     out += unitHeader->raw;
     unit += unitHeader->total;
@@ -415,15 +444,34 @@ bool IsLZ4Magic(const uint8_t* data, size_t length) {
   return (IsUnitMagic(data) && (data[3] == ' ' || data[3] == 'e')) || IsContainerMagic(data);
 }
 
-bool ReadLZ4RawLength(const uint8_t* data, size_t length, uint64_t* rawLength) {
-  if (data == nullptr || length < 4) return false;
+uint64_t MaxLZ4DecodedSize(uint64_t blockBytes, bool extended) {
+  // Literals give one byte for every byte they take. A match gives far more:
+  // "LZ4 ": token, 2-byte offset and k extension bytes (the last below 255)
+  //   make 4 + 15 + 255k - 1 bytes, and 4 + 14 without extension;
+  // "LZ4e": token, the byte E (low bits 127), 2-byte offset and k extension
+  //   bytes make 4 + 15 + 127 + 255k - 1 bytes, and 4 + 15 + 126 without.
+  // Every match reaches back into decoded bytes, so one literal comes first;
+  // one long match beats any split of the same bytes (a further sequence costs
+  // 3 bytes for at most 18 or 145 output bytes, an extension byte gives 255).
+  if (blockBytes < 4) return blockBytes == 0 ? 0 : blockBytes - 1;
+  if (blockBytes > UINT64_MAX / 255) return UINT64_MAX;
+  if (!extended) return 255 * blockBytes - 1001;  // 1 + 19 + 255 (B - 4) - 1
+  if (blockBytes == 4) return 19;                   // a short match only: 1 + 18
+  return 255 * blockBytes - 1129;                   // 1 + 146 + 255 (B - 5) - 1
+}
+
+bool ReadLZ4RawLength(const uint8_t* data, size_t length, uint64_t* rawLength, std::string* error) {
+  if (data == nullptr || length < 4) {
+    SetError(error, "LZ4 data: shorter than a header");
+    return false;
+  }
   if (IsContainerMagic(data)) {
-    std::optional<TContainerHeader> header = ReadContainerHeader(data, length);
+    std::optional<TContainerHeader> header = ReadContainerHeader(data, length, error);
     if (!header) return false;
     *rawLength = header->raw;
     return true;
   }
-  std::optional<TUnitHeader> header = ReadUnitHeader(data, length);
+  std::optional<TUnitHeader> header = ReadUnitHeader(data, length, error);
   if (!header) return false;
   *rawLength = header->raw;
   return true;
@@ -432,31 +480,36 @@ bool ReadLZ4RawLength(const uint8_t* data, size_t length, uint64_t* rawLength) {
 bool DecompressLZ4Into(const uint8_t* data, size_t length, uint8_t* out, size_t capacity, size_t* rawLength) {
   if (data == nullptr || length < 4) return false;
   if (IsContainerMagic(data)) {
-    std::optional<TContainerHeader> header = ReadContainerHeader(data, length);
+    std::optional<TContainerHeader> header = ReadContainerHeader(data, length, nullptr);
     if (!header || header->raw > capacity) return false;
     if (rawLength) *rawLength = size_t(header->raw);
     return DecodeContainer(data, *header, out);
   }
-  std::optional<TUnitHeader> header = ReadUnitHeader(data, length);
+  std::optional<TUnitHeader> header = ReadUnitHeader(data, length, nullptr);
   if (!header || header->raw > capacity) return false;
   if (rawLength) *rawLength = size_t(header->raw);
   return DecodeUnit(data, *header, out);
 }
 
-bool DecompressLZ4Data(const uint8_t* data, size_t length, std::vector<uint8_t>& out) {
+bool DecompressLZ4Data(const uint8_t* data, size_t length, std::vector<uint8_t>& out, std::string* error) {
   out.clear();
   uint64_t raw = 0;
-  if (!ReadLZ4RawLength(data, length, &raw)) return false;
+  // The declared size is checked against what the data can hold before
+  // anything is allocated for it.
+  if (!ReadLZ4RawLength(data, length, &raw, error)) return false;
   try {
     out.resize(size_t(raw));
   } catch (const std::bad_alloc&) {
+    SetError(error, "LZ4 data: no memory for " + std::to_string(raw) + " decoded bytes");
     return false;
   } catch (const std::length_error&) {
+    SetError(error, "LZ4 data: no memory for " + std::to_string(raw) + " decoded bytes");
     return false;
   }
   size_t produced = 0;
   if (!DecompressLZ4Into(data, length, out.data(), out.size(), &produced)) {
     std::vector<uint8_t>().swap(out);
+    SetError(error, "LZ4 data: the block is corrupt");
     return false;
   }
   return true;

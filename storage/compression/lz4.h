@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 inline constexpr size_t kLZ4UnitHeaderSize = 16;
@@ -37,14 +38,22 @@ bool CompressTemporaryRegisterDataThreaded(const uint8_t* data, size_t length, s
 // True when the first four bytes are the magic of a unit or a container.
 bool IsLZ4Magic(const uint8_t* data, size_t length);
 
-// Raw length announced by the header of a unit or container, checked for
-// plausibility against `length` (a block cannot expand more than 255 times);
-// false for anything that is not a well-formed header.
-bool ReadLZ4RawLength(const uint8_t* data, size_t length, uint64_t* rawLength);
+// The most bytes a block of `blockBytes` sequence bytes can decode to, for
+// "LZ4 " or, with `extended`, "LZ4e" sequences: 255 x B - 1001 for "LZ4 ",
+// 255 x B - 1129 for "LZ4e" (long enough blocks), B - 1 below 4 bytes.
+uint64_t MaxLZ4DecodedSize(uint64_t blockBytes, bool extended);
+
+// Raw length announced by the header of a unit or container. A unit length
+// beyond `length`, or a raw length its block cannot decode to
+// (MaxLZ4DecodedSize), is refused: false, with the reason in `error` when
+// given. False for anything that is not a well-formed header.
+bool ReadLZ4RawLength(const uint8_t* data, size_t length, uint64_t* rawLength, std::string* error = nullptr);
 
 // Decodes a unit or container of `length` bytes into `out`, resized to the
-// raw length. False (and `out` emptied) for corrupt or truncated data.
-bool DecompressLZ4Data(const uint8_t* data, size_t length, std::vector<uint8_t>& out);
+// raw length once the headers have been checked (no memory is asked for a
+// raw length the data cannot hold). False (and `out` emptied) for corrupt or
+// truncated data, with the reason in `error` when given.
+bool DecompressLZ4Data(const uint8_t* data, size_t length, std::vector<uint8_t>& out, std::string* error = nullptr);
 
 // The same into caller memory of `capacity` bytes; `rawLength` receives the
 // decoded size. False when the data is corrupt or does not fit.

@@ -5,12 +5,14 @@
 // global register replace these.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "storage/precalc/global_register_standin.h"
 
 // options.ini MaxMemRatioForPrecalculatedData (percent of memory; 0 disables the flag).
-inline uint8_t MaxMemRatioForPrecalculatedData = 20;
+// The settings reader writes it while solving threads read it.
+inline std::atomic<uint8_t> MaxMemRatioForPrecalculatedData{20};
 
 // Under the registry lock: a register for the material code is loaded, holds
 // its data in memory (no data file) and is not blocked.

@@ -13,7 +13,7 @@ constexpr int64_t kMinEvictionIntervalMs = 16;
 
 // Serialises the evictions of all registers.
 platform::RecursiveCriticalSection& EvictionSection() {
-  static platform::RecursiveCriticalSection section(4000);
+  static platform::RecursiveCriticalSection section;
   return section;
 }
 

@@ -38,7 +38,9 @@ struct TKingRouteCacheEntry {
   TKingRouteCacheEntry();
   TKingRouteCacheEntry(const TKingRouteCacheEntry& other);
   // Copies the table, m_bValid and the map, holding the source's lock shared
-  // and this entry's lock exclusively; m_bSecondFlag stays.
+  // and this entry's lock exclusively, both taken together (std::scoped_lock)
+  // so that crossed assignments on two threads cannot deadlock;
+  // m_bSecondFlag stays. Self-assignment changes nothing.
   TKingRouteCacheEntry& operator=(const TKingRouteCacheEntry& other);
 };
 

@@ -81,6 +81,42 @@ void CReadWriteSpinLock::UnlockShared(THolder& holder) {
   lock->m_nReaders.fetch_sub(1, std::memory_order_release);
 }
 
+bool CReadWriteSpinLock::TryLockExclusive(THolder& holder, CReadWriteSpinLock& lock) {
+  const uint32_t self = platform::CurrentThreadId();
+  if (TryTakeWord(lock)) {
+    lock.m_dwOwnerThreadId.store(self, std::memory_order_relaxed);
+    // Readers inside (or backing out): give the word back rather than wait.
+    if (lock.m_nReaders.load(std::memory_order_seq_cst) > 0) {
+      lock.m_dwOwnerThreadId.store(0, std::memory_order_relaxed);
+      lock.m_nLocked.exchange(0, std::memory_order_release);
+      return false;
+    }
+    holder.m_pLock = &lock;
+    return true;
+  }
+  if (lock.m_dwOwnerThreadId.load(std::memory_order_relaxed) != self) return false;
+  lock.m_nRecursion.fetch_add(1, std::memory_order_relaxed);
+  holder.m_pLock = &lock;
+  return true;
+}
+
+bool CReadWriteSpinLock::TryLockShared(THolder& holder, CReadWriteSpinLock& lock) {
+  const uint32_t self = platform::CurrentThreadId();
+  const bool ownerReads = lock.m_nLocked.load(std::memory_order_seq_cst) != 0 &&
+                          lock.m_dwOwnerThreadId.load(std::memory_order_relaxed) == self;
+  if (!ownerReads && (lock.m_nWritersDraining.load(std::memory_order_seq_cst) > 0 ||
+                      lock.m_nLocked.load(std::memory_order_seq_cst) > 0))
+    return false;
+  lock.m_nReaders.fetch_add(1, std::memory_order_seq_cst);
+  if (lock.m_nLocked.load(std::memory_order_seq_cst) <= 0 ||
+      lock.m_dwOwnerThreadId.load(std::memory_order_relaxed) == self) {
+    holder.m_pLock = &lock;
+    return true;
+  }
+  lock.m_nReaders.fetch_sub(1, std::memory_order_seq_cst);
+  return false;
+}
+
 bool CReadWriteSpinLock::IsHeldExclusivelyByCaller() const {
   return m_nLocked.load(std::memory_order_acquire) != 0 &&
          m_dwOwnerThreadId.load(std::memory_order_relaxed) == platform::CurrentThreadId();

@@ -30,6 +30,11 @@ class CReadWriteSpinLock {
   static void LockShared(THolder& holder, CReadWriteSpinLock& lock);
   // Releases a shared hold and clears the holder; nothing for an empty holder.
   static void UnlockShared(THolder& holder);
+  // The same holds without waiting: false (holder left empty) when another
+  // thread holds the lock exclusively, or, for the exclusive hold, when
+  // readers are inside or another thread holds the word.
+  static bool TryLockExclusive(THolder& holder, CReadWriteSpinLock& lock);
+  static bool TryLockShared(THolder& holder, CReadWriteSpinLock& lock);
 
   // Whether the calling thread holds the lock exclusively.
   bool IsHeldExclusivelyByCaller() const;
@@ -64,6 +69,37 @@ class CSharedSpinHold {
   CSharedSpinHold& operator=(const CSharedSpinHold&) = delete;
 
  private:
+  CReadWriteSpinLock::THolder m_Holder;
+};
+
+// The lock seen as a Lockable (lock, try_lock, unlock) for std::scoped_lock,
+// which takes several locks without deadlock: one view takes exclusive
+// holds, the other shared holds. A view holds at most once at a time.
+class CExclusiveSpinLockable {
+ public:
+  explicit CExclusiveSpinLockable(CReadWriteSpinLock& lock) : m_Lock(lock) {}
+  CExclusiveSpinLockable(const CExclusiveSpinLockable&) = delete;
+  CExclusiveSpinLockable& operator=(const CExclusiveSpinLockable&) = delete;
+  void lock() { CReadWriteSpinLock::LockExclusive(m_Holder, m_Lock); }
+  bool try_lock() { return CReadWriteSpinLock::TryLockExclusive(m_Holder, m_Lock); }
+  void unlock() { CReadWriteSpinLock::UnlockExclusive(m_Holder); }
+
+ private:
+  CReadWriteSpinLock& m_Lock;
+  CReadWriteSpinLock::THolder m_Holder;
+};
+
+class CSharedSpinLockable {
+ public:
+  explicit CSharedSpinLockable(CReadWriteSpinLock& lock) : m_Lock(lock) {}
+  CSharedSpinLockable(const CSharedSpinLockable&) = delete;
+  CSharedSpinLockable& operator=(const CSharedSpinLockable&) = delete;
+  void lock() { CReadWriteSpinLock::LockShared(m_Holder, m_Lock); }
+  bool try_lock() { return CReadWriteSpinLock::TryLockShared(m_Holder, m_Lock); }
+  void unlock() { CReadWriteSpinLock::UnlockShared(m_Holder); }
+
+ private:
+  CReadWriteSpinLock& m_Lock;
   CReadWriteSpinLock::THolder m_Holder;
 };
 

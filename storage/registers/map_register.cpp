@@ -11,6 +11,7 @@
 #include "engine/position/language.h"
 #include "engine/search/user_prompt.h"
 #include "platform/paths.h"
+#include "platform/solver_error.h"
 #include "problems/problem.h"
 #include "storage/registers/safe_file.h"
 #include "storage/registers/shell_services_standin.h"
@@ -126,7 +127,7 @@ void InsertMapResult(TMapRegister& reg, bool defence, uint16_t n, const uint8_t 
   if (known != MAP_REGISTER_UNKNOWN) {
     if (known == uint8_t(bResult)) return;
     hold.Release();
-    throw IncoherenceText(defence);
+    throw SolverError(IncoherenceText(defence));
   }
   try {
     TChessboardRegister<bool>::TBoardMap& boards = reg.m_mapEntries[n];
@@ -207,7 +208,7 @@ bool LoadEntryRecord(TMapRegister& reg, const uint8_t* record) {
     } else {
       reg.InsertDefence(depth, record, result != 0, &move, false);
     }
-  } catch (const std::string&) {
+  } catch (const SolverError&) {
     return false;  // contradicts an earlier record
   }
   return true;

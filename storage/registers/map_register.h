@@ -96,7 +96,8 @@ class TChessboardRegister<bool> {
   // SetRootPosition, also called when a problem with pending files is shown).
   void LoadFilesOfRoot();
   // White to move (odd n): whether White mates within n plies, with the first
-  // move. Throws the incoherence text when it contradicts a stored result.
+  // move. Throws a SolverError with the incoherence text when it contradicts
+  // a stored result.
   void Insert(uint16_t n, const uint8_t board[64], bool bResult, const TChessMove* move, bool bSave);
   // Black to move (even n): whether Black's defence holds for n plies, with the move.
   void InsertDefence(uint16_t n, const uint8_t board[64], bool bResult, const TChessMove* move, bool bSave);

@@ -9,6 +9,7 @@
 #include "engine/position/white_moves.h"
 #include "engine/search/mate_in_one.h"
 #include "engine/search/user_prompt.h"
+#include "platform/solver_error.h"
 #include "problems/fen.h"
 
 namespace {
@@ -52,7 +53,7 @@ bool IsDoubleStepBesideWhitePawn(const TChessboard* before, const TChessMove& mo
 [[noreturn]] void ReportMissingRegister(const TChessboard* position) {
   const std::string text = "Register not found or loaded for position " + GetFENString(position, true) + " !";
   ShowUserMessage(TPromptKind::Information, "Info", text);
-  throw text;
+  throw SolverError(text);
 }
 
 // Plies to mate after Black's reply (White to move in `after`), 0 when none is shown.

@@ -11,7 +11,7 @@
 // in plies (1 mate in one, 2n - 1 mate in n) over White's moves, read from
 // the register of the position's material and, where the material changes,
 // from the registers of the new material; 0 when no move is shown to mate.
-// Throws the std::string "Register not found or loaded for position <FEN> !"
+// Throws a SolverError "Register not found or loaded for position <FEN> !"
 // (after showing it) when a needed register is not loaded. With fewer than
 // three plies left there is no room for the two plies below: 0.
 uint16_t ComputeMateDistanceFromPrecalc(TChessboard* position, TGlobalRegister* reg);

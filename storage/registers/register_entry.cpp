@@ -1,12 +1,16 @@
 #include "storage/registers/register_entry.h"
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <string>
 
 #include "engine/position/chessboard.h"
 #include "engine/search/user_prompt.h"
 #include "platform/clock.h"
+#include "platform/solver_error.h"
 
 namespace {
 
@@ -100,6 +104,27 @@ void ConvertToSorted(TRegisterBucket& word) {
   delete old;
 }
 
+std::string HexAddress(uintptr_t address) {
+  char text[2 + 2 * sizeof address + 1] = "0x";
+  const std::to_chars_result end = std::to_chars(text + 2, text + sizeof text - 1, address, 16);
+  return std::string(text, end.ptr);
+}
+
+// Checks addresses this process really gets. Linux keeps user addresses
+// below 2^47 unless a program asks for higher ones (even with five-level
+// paging), which this program never does.
+void CheckThisMachine() {
+  // A small heap block, a large one (mapped apart from the heap, near the top
+  // of user space) and a stack variable.
+  const auto heapBlock = std::make_unique<TSortedBucket>();
+  const std::unique_ptr<uint8_t[]> mappedBlock(new uint8_t[size_t(1) << 20]);
+  int stackVariable = 0;
+  const uintptr_t addresses[] = {reinterpret_cast<uintptr_t>(heapBlock.get()),
+                                 reinterpret_cast<uintptr_t>(mappedBlock.get()),
+                                 reinterpret_cast<uintptr_t>(&stackVariable)};
+  CheckPointerTagging(addresses);
+}
+
 uint32_t RoundUpToPowerOfTwo(uint32_t n) {
   if (n > (1u << 31)) return 1u << 31;
   return std::bit_ceil(n);
@@ -122,6 +147,23 @@ uint32_t GetPositionHash(const TChessboard* position) { return GetPositionHash(p
 void* GetTaggedPointer(uint64_t word) {
   const int64_t extended = static_cast<int64_t>(word << 16) >> 16;
   return reinterpret_cast<void*>(static_cast<intptr_t>(extended));
+}
+
+void CheckPointerTagging(std::span<const uintptr_t> addresses) {
+  for (const uintptr_t address : addresses) {
+    if (reinterpret_cast<uintptr_t>(GetTaggedPointer(address & TRegisterBucket::kPointerMask)) != address)
+      throw SolverError("The register keeps addresses in 48 bits, but address " + HexAddress(address) +
+                        " does not fit");
+  }
+}
+
+void CheckPointerTaggingOnce() {
+  static std::mutex lock;
+  static bool checked = false;
+  std::lock_guard<std::mutex> guard(lock);
+  if (checked) return;
+  CheckThisMachine();
+  checked = true;
 }
 
 TUnsortedBucket* TRegisterBucket::Unsorted() const { return static_cast<TUnsortedBucket*>(GetTaggedPointer(m_qwWord)); }
@@ -167,6 +209,7 @@ void TRegisterCombinedMap::Allocate(uint32_t n, bool bKeepEntries) {
   }
   n = RoundUpToPowerOfTwo(n);
   if (m_pBuckets == nullptr || m_nBucketCount != n) {
+    CheckPointerTaggingOnce();
     Free();
     m_pBuckets = new TRegisterBucket[n]();
     m_nBucketCount = n;

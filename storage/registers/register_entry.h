@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include <boost/container/options.hpp>
@@ -114,6 +115,15 @@ static_assert(sizeof(TRegisterBucket) == 8);
 // The container pointer of a bucket word (bits 0-47, sign-extended from bit 47).
 void* GetTaggedPointer(uint64_t word);
 
+// Bucket words keep container addresses in 48 bits, so the register only
+// works where user-space addresses fit there. Throws a SolverError naming the
+// first address that does not come back unchanged from a bucket word.
+void CheckPointerTagging(std::span<const uintptr_t> addresses);
+// CheckPointerTagging for heap blocks and a stack variable of this process.
+// Done before the first bucket array is made; a failed check throws again at
+// the next attempt.
+void CheckPointerTaggingOnce();
+
 // The entry holding the board, or bucket.data() + bucket.size() when none.
 const TChessboardRegisterEntry* FindInSortedBucket(const TSortedBucket& bucket, const TChessboardRegisterItem& item);
 TChessboardRegisterEntry* FindInSortedBucket(TSortedBucket& bucket, const TChessboardRegisterItem& item);
@@ -133,7 +143,8 @@ class TRegisterCombinedMap {
 
   // A new array of n buckets (a power of two; others are rounded up, 0 frees
   // the array) unless the count is already n; with the same count the entries
-  // are kept with bKeepEntries, else released.
+  // are kept with bKeepEntries, else released. The first array of the process
+  // is made only after CheckPointerTaggingOnce (which may throw its SolverError).
   void Allocate(uint32_t n, bool bKeepEntries);
   void Free();
   // Releases every bucket; the given counters fall by the released entries

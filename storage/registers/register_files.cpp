@@ -9,6 +9,7 @@
 
 #include "engine/position/chessboard.h"
 #include "engine/position/chessboard_id.h"
+#include "platform/solver_error.h"
 #include "platform/paths.h"
 #include "problems/fen.h"
 #include "storage/compression/lz4.h"
@@ -72,7 +73,7 @@ bool WriteSeparator(TRegisterRecordSink& sink, int64_t key, uint64_t& written) {
   EncodeSeparator(separator, key);
   switch (sink.Write(separator, sizeof separator)) {
     case TRegisterRecordSink::TResult::Failed:
-      throw std::string("Cannot write in TAggregatedTemporaryChessboardRegister::SaveExact");
+      throw SolverError("Cannot write in TAggregatedTemporaryChessboardRegister::SaveExact");
     case TRegisterRecordSink::TResult::NoRoom:
       return false;
     case TRegisterRecordSink::TResult::Written:
@@ -116,7 +117,7 @@ class TFileSource : public TRecordSource {
     size_t wanted = size_t(std::min<uint64_t>(size, m_nLeft));
     size_t got = wanted == 0 ? 0 : std::fread(out, 1, wanted, m_pFile);
     if (got < wanted && std::ferror(m_pFile))
-      throw std::string("Error reading file in TAggregatedTemporaryChessboardRegister::Load");
+      throw SolverError("Error reading file in TAggregatedTemporaryChessboardRegister::Load");
     m_nLeft -= got;
     return got;
   }
@@ -240,19 +241,19 @@ class TRegisterLoader {
 };
 
 std::vector<uint8_t> ReadCompressedFile(std::FILE* file, const uint8_t magic[4], uint64_t fileLength) {
-  if (fileLength < 4) throw std::string("Error reading file");
+  if (fileLength < 4) throw SolverError("Error reading file");
   std::vector<uint8_t> packed;
   try {
     packed.resize(size_t(fileLength) + 16);
   } catch (const std::exception&) {
-    throw std::string("Error allocating memory");
+    throw SolverError("Error allocating memory");
   }
   std::memcpy(packed.data(), magic, 4);
   size_t rest = size_t(fileLength - 4);
-  if (rest != 0 && std::fread(packed.data() + 4, 1, rest, file) != rest) throw std::string("Error reading file");
+  if (rest != 0 && std::fread(packed.data() + 4, 1, rest, file) != rest) throw SolverError("Error reading file");
   std::vector<uint8_t> decoded;
   if (!DecompressLZ4Data(packed.data(), size_t(fileLength), decoded))
-    throw std::string("An error occurred during LZ4 decompression.");
+    throw SolverError("An error occurred during LZ4 decompression.");
   return decoded;
 }
 
@@ -268,7 +269,7 @@ bool LoadRegister(TAggregatedTemporaryChessboardRegister* reg, std::FILE* file, 
   SetBucketCount(reg, bucketCount, true);
   long start = std::ftell(file);
   uint8_t magic[4];
-  if (std::fread(magic, 1, 4, file) < 4) throw std::string("Error - data file is empty.");
+  if (std::fread(magic, 1, 4, file) < 4) throw SolverError("Error - data file is empty.");
   if (IsLZ4Magic(magic, 4)) {
     std::vector<uint8_t> decoded = ReadCompressedFile(file, magic, fileLength);
     if (log) WriteDecodedCopy(decoded);
@@ -276,7 +277,7 @@ bool LoadRegister(TAggregatedTemporaryChessboardRegister* reg, std::FILE* file, 
     return TRegisterLoader(reg, log).Run(source);
   }
   if (start < 0 || std::fseek(file, start, SEEK_SET) != 0)
-    throw std::string("Error reading file in TAggregatedTemporaryChessboardRegister::Load");
+    throw SolverError("Error reading file in TAggregatedTemporaryChessboardRegister::Load");
   TFileSource source(file, fileLength);
   return TRegisterLoader(reg, log).Run(source);
 }
@@ -301,7 +302,7 @@ bool SaveExact(TRegisterCombinedMap& store, TRegisterRecordSink& sink, uint64_t 
     EncodeRecord(record, entry);
     switch (sink.Write(record, sizeof record)) {
       case TRegisterRecordSink::TResult::Failed:
-        throw std::string("Cannot write to file in TRegisterCombinedMap::SaveExact");
+        throw SolverError("Cannot write to file in TRegisterCombinedMap::SaveExact");
       case TRegisterRecordSink::TResult::NoRoom:
         return false;
       case TRegisterRecordSink::TResult::Written:
@@ -393,9 +394,9 @@ bool SaveCompressed(TAggregatedTemporaryChessboardRegister* reg, TSafeFileWriter
   if (outcome.bytes == 0) return true;
   std::vector<uint8_t> packed;
   if (!CompressTemporaryRegisterData(buffer.get(), size_t(outcome.bytes), packed))
-    throw std::string("Cannot compress the register data");
+    throw SolverError("Cannot compress the register data");
   if (!writer.Write(packed.data(), packed.size()))
-    throw std::string("Cannot write to file in TRegisterCombinedMap::SaveExact");
+    throw SolverError("Cannot write to file in TRegisterCombinedMap::SaveExact");
   return true;
 }
 
@@ -414,8 +415,8 @@ TRegisterSaveOutcome SaveTemporaryRegisterFile(TAggregatedTemporaryChessboardReg
   uint64_t limit = megabytes > (UINT64_MAX >> 20) ? UINT64_MAX : megabytes * kMiB;
   try {
     if (!compress || !SaveCompressed(reg, writer, megabytes, D, outcome)) SavePlain(reg, writer, limit, D, outcome);
-  } catch (const std::string& text) {
-    outcome.error = text;
+  } catch (const SolverError& error) {
+    outcome.error = error.Message();
     return outcome;
   }
   outcome.written = writer.Commit(false);
@@ -426,10 +427,10 @@ TRegisterSaveOutcome SaveTemporaryRegisterFile(TAggregatedTemporaryChessboardReg
 bool LoadTemporaryRegisterFile(TAggregatedTemporaryChessboardRegister* reg, const std::filesystem::path& path,
                                int plies, bool logRecords) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) throw std::string("Cannot open file ") + path.string();
+  if (!file) throw SolverError("Cannot open file " + path.string());
   std::error_code ec;
   uint64_t length = std::filesystem::file_size(path, ec);
-  if (ec) throw std::string("Error reading file");
+  if (ec) throw SolverError("Error reading file");
   uint32_t buckets = BucketCountForDepth(uint16_t(std::max(plies, 0)));
   return logRecords ? LoadTemporaryRegister(reg, file.get(), buckets, length)
                     : LoadTemporaryRegisterQuiet(reg, file.get(), buckets, length);

@@ -60,14 +60,14 @@ inline bool BelongsToPass(uint16_t m, uint16_t k, int g) {
 }
 
 // Appends the store's records of pass g; false when `written` came within a
-// record of `limit` (or the sink had no room). A failed write throws
-// "Cannot write to file in TRegisterCombinedMap::SaveExact". The caller
+// record of `limit` (or the sink had no room). A failed write throws a
+// SolverError "Cannot write to file in TRegisterCombinedMap::SaveExact". The caller
 // holds the store's lock.
 bool SaveExact(TRegisterCombinedMap& store, TRegisterRecordSink& sink, uint64_t limit, uint64_t& written,
                int g);
 // One pass over the register: separator and records of the main store, then
 // of each sub-register in key order. A failed separator write throws
-// "Cannot write in TAggregatedTemporaryChessboardRegister::SaveExact".
+// a SolverError "Cannot write in TAggregatedTemporaryChessboardRegister::SaveExact".
 bool SaveExact(TAggregatedTemporaryChessboardRegister* reg, TRegisterRecordSink& sink, uint64_t limit,
                uint64_t& written, int g);
 
@@ -80,8 +80,8 @@ bool SaveTemporaryRegisterToBuffer(TAggregatedTemporaryChessboardRegister* reg, 
 
 // Adds the records of a saved file (plain or compressed) of `fileLength`
 // bytes to the register, after giving it `bucketCount` buckets. False when
-// the file held a position with a man of unknown kind. Throws, as narrow
-// text, "Error - data file is empty.", "Error allocating memory", "Error
+// the file held a position with a man of unknown kind. Throws a SolverError
+// with "Error - data file is empty.", "Error allocating memory", "Error
 // reading file", "An error occurred during LZ4 decompression." and "Error
 // reading file in TAggregatedTemporaryChessboardRegister::Load"; records
 // read before the failure stay in the register.
@@ -120,7 +120,7 @@ TRegisterSaveOutcome SaveTemporaryRegisterFile(TAggregatedTemporaryChessboardReg
                                                bool compress);
 
 // Loads a saved file into the register of a problem of `plies` plies (the
-// bucket count follows the depth). Throws the texts of LoadTemporaryRegister
-// and "Cannot open file " + path.
+// bucket count follows the depth). Throws SolverErrors with the texts of
+// LoadTemporaryRegister and "Cannot open file " + path.
 bool LoadTemporaryRegisterFile(TAggregatedTemporaryChessboardRegister* reg, const std::filesystem::path& path,
                                int plies, bool logRecords);

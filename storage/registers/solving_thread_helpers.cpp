@@ -5,6 +5,7 @@
 
 #include "engine/position/notation.h"
 #include "engine/search/regression_test_standin.h"
+#include "platform/solver_error.h"
 
 void SplitByAnyOf(const std::string& text, const std::string& delimiters, std::vector<std::string>& tokens) {
   tokens.clear();
@@ -139,7 +140,7 @@ void ResetSearchContextForCurrentPosition(TSearchContext* context) {
 
 void StartRegressionTestThread(platform::Thread& thread, uint8_t flagA, uint8_t flagB) {
   std::optional<platform::Thread> started = platform::Thread::Start([flagA, flagB] { RegressionTestProc(flagA, flagB); });
-  if (!started) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  if (!started) throw SolverError(std::make_error_code(std::errc::resource_unavailable_try_again).message());
   thread = std::move(*started);
 }
 

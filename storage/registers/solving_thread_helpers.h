@@ -88,8 +88,9 @@ Square FindPinnedBlackMan(const TChessboard* position, Square sq);
 // heuristic parameters go back to their start values.
 void ResetSearchContextForCurrentPosition(TSearchContext* context);
 
-// Starts the regression test with the two flags on `thread`; throws
-// std::system_error (resource unavailable, try again) when no thread starts.
+// Starts the regression test with the two flags on `thread`; throws a
+// SolverError with the system's text of "resource unavailable, try again"
+// when no thread starts.
 void StartRegressionTestThread(platform::Thread& thread, uint8_t flagA, uint8_t flagB);
 
 // Deletes its file when it goes out of scope.

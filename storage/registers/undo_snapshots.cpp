@@ -2,15 +2,54 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
-TSnapshotStack& UndoStack() {
-  static TSnapshotStack stack;
-  return stack;
+namespace {
+
+struct TSnapshotStacks {
+  std::mutex m_Lock;
+  TSnapshotStack m_Undo;
+  TSnapshotStack m_Redo;
+};
+
+TSnapshotStacks& Stacks() {
+  static TSnapshotStacks stacks;
+  return stacks;
 }
 
-TSnapshotStack& RedoStack() {
-  static TSnapshotStack stack;
-  return stack;
+std::optional<TProblemSnapshot> PopTop(TSnapshotStack& stack) {
+  if (stack.empty()) return std::nullopt;
+  std::optional<TProblemSnapshot> top(std::move(stack.back()));
+  stack.pop_back();
+  return top;
+}
+
+}  // namespace
+
+TSnapshotStacksHold::TSnapshotStacksHold() : m_Hold(Stacks().m_Lock) {}
+TSnapshotStack& TSnapshotStacksHold::Undo() { return Stacks().m_Undo; }
+TSnapshotStack& TSnapshotStacksHold::Redo() { return Stacks().m_Redo; }
+
+void PushUndoSnapshot(TProblemSnapshot snapshot) { TSnapshotStacksHold().Undo().push_back(std::move(snapshot)); }
+void PushRedoSnapshot(TProblemSnapshot snapshot) { TSnapshotStacksHold().Redo().push_back(std::move(snapshot)); }
+
+std::optional<TProblemSnapshot> PopUndoSnapshot() {
+  TSnapshotStacksHold hold;
+  return PopTop(hold.Undo());
+}
+
+std::optional<TProblemSnapshot> PopRedoSnapshot() {
+  TSnapshotStacksHold hold;
+  return PopTop(hold.Redo());
+}
+
+size_t UndoSnapshotCount() { return TSnapshotStacksHold().Undo().size(); }
+size_t RedoSnapshotCount() { return TSnapshotStacksHold().Redo().size(); }
+
+void ClearSnapshotStacks() {
+  TSnapshotStacksHold hold;
+  hold.Undo().clear();
+  hold.Redo().clear();
 }
 
 int16_t SnapshotDepth(uint16_t plies) {
@@ -24,8 +63,9 @@ const TProblem* EditableProblemOf(const TChessboard* position) {
   return position->m_pProblem->StartPosition() != nullptr ? position->m_pProblem : nullptr;
 }
 
-TProblemSnapshot& PushSnapshotOf(const TProblem& problem) {
-  TProblemSnapshot& snapshot = UndoStack().emplace_back();
+// The snapshot is built before the lock is taken.
+TProblemSnapshot SnapshotOf(const TProblem& problem) {
+  TProblemSnapshot snapshot;
   snapshot.m_nDepth = SnapshotDepth(problem.m_shPlies);
   std::memcpy(snapshot.m_Board, problem.StartPosition()->m_aBoard, sizeof(snapshot.m_Board));
   snapshot.m_mapTags = problem.m_setTags;
@@ -55,22 +95,30 @@ bool IsTopTextOrTagChange(const TSnapshotStack& stack, const TProblem* problem) 
 void PushUndoSnapshotWithText(const TChessboard* position, const std::string& text) {
   const TProblem* problem = EditableProblemOf(position);
   if (problem == nullptr) return;
-  TProblemSnapshot& snapshot = PushSnapshotOf(*problem);
+  TProblemSnapshot snapshot = SnapshotOf(*problem);
   snapshot.m_strText = text;
   snapshot.m_mapVariants = problem->m_mapVariants;
+  PushUndoSnapshot(std::move(snapshot));
 }
 
 void PushUndoSnapshotWithVariants(const TChessboard* position, const TVariantMap& variants) {
   const TProblem* problem = EditableProblemOf(position);
   if (problem == nullptr) return;
-  TProblemSnapshot& snapshot = PushSnapshotOf(*problem);
+  TProblemSnapshot snapshot = SnapshotOf(*problem);
   snapshot.m_strText = problem->m_sDescription;
   snapshot.m_mapVariants = variants;
+  PushUndoSnapshot(std::move(snapshot));
 }
 
-bool IsUndoTopTextOrTagChange(const TProblem* displayed) { return IsTopTextOrTagChange(UndoStack(), displayed); }
+bool IsUndoTopTextOrTagChange(const TProblem* displayed) {
+  TSnapshotStacksHold hold;
+  return IsTopTextOrTagChange(hold.Undo(), displayed);
+}
 
-bool IsRedoTopTextOrTagChange(const TProblem* displayed) { return IsTopTextOrTagChange(RedoStack(), displayed); }
+bool IsRedoTopTextOrTagChange(const TProblem* displayed) {
+  TSnapshotStacksHold hold;
+  return IsTopTextOrTagChange(hold.Redo(), displayed);
+}
 
 bool AreNamedMapsEqual(const TVariantMap& a, const TVariantMap& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {

@@ -1,13 +1,17 @@
 // Undo and redo of edits of the displayed problem (start position,
 // description, tags, variants): the snapshot record, the two process-wide
 // stacks and the tests the menu and the undo and redo commands use. The
-// window's thread is their only user.
+// window's thread and the solving threads may both reach the stacks, so one
+// lock guards the pair.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <iterator>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -23,8 +27,30 @@ struct TProblemSnapshot {
 
 using TSnapshotStack = std::deque<TProblemSnapshot>;  // the top is the back
 
-TSnapshotStack& UndoStack();
-TSnapshotStack& RedoStack();
+// The lock of both stacks, held while it lives: the only way to the stacks
+// themselves, for an undo or redo command that moves a snapshot from one to
+// the other in one step. References taken from it are not kept beyond it.
+class TSnapshotStacksHold {
+ public:
+  TSnapshotStacksHold();
+  TSnapshotStacksHold(const TSnapshotStacksHold&) = delete;
+  TSnapshotStacksHold& operator=(const TSnapshotStacksHold&) = delete;
+  TSnapshotStack& Undo();
+  TSnapshotStack& Redo();
+
+ private:
+  std::unique_lock<std::mutex> m_Hold;
+};
+
+// Single steps, each under the lock.
+void PushUndoSnapshot(TProblemSnapshot snapshot);
+void PushRedoSnapshot(TProblemSnapshot snapshot);
+// The top taken off the stack; nothing for an empty stack.
+std::optional<TProblemSnapshot> PopUndoSnapshot();
+std::optional<TProblemSnapshot> PopRedoSnapshot();
+size_t UndoSnapshotCount();
+size_t RedoSnapshotCount();
+void ClearSnapshotStacks();
 
 // The problem's plies made odd, as a snapshot keeps them.
 int16_t SnapshotDepth(uint16_t plies);

@@ -7,6 +7,7 @@
 
 #include "engine/forcedmate/find_forced_mate.h"
 #include "engine/search/thread_slots.h"
+#include "platform/solver_error.h"
 #include "problems/problem.h"
 #include "tests/position/test_boards.h"
 
@@ -34,8 +35,8 @@ struct TSlotFixture {
 std::string ThrownText(TThreadSlot& slot) {
   try {
     DispatchWorkerSlot(slot);
-  } catch (const std::runtime_error& e) {
-    return e.what();
+  } catch (const SolverError& e) {
+    return e.Message();
   }
   return "nothing thrown";
 }

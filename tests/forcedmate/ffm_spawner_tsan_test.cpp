@@ -22,8 +22,8 @@
 namespace {
 
 std::atomic<int> g_droppedEntries{0};
-void CountDroppedEntries(TChessboard* position, const char*) {
-  if (position == nullptr) g_droppedEntries.fetch_add(1);
+void CountDroppedEntries(const TChessboard* key) {
+  if (key != nullptr) g_droppedEntries.fetch_add(1);
 }
 
 // A node one full move after the line's start, in a first-move thread with
@@ -44,9 +44,9 @@ struct TLevelFixture {
     Ctx().m_nWorkerCount = perLevel;
     Ctx().m_nThreadId = 0;
     g_droppedEntries = 0;
-    SetProgressCallback(&CountDroppedEntries);
+    SetProgressEntryDropCallback(&CountDroppedEntries);
   }
-  ~TLevelFixture() { SetProgressCallback(nullptr); }
+  ~TLevelFixture() { SetProgressEntryDropCallback(nullptr); }
   TChessboard* get() { return board.get(); }
   TSearchState::Plain& Ctx() { return board->m_pSearchContext->m_State.p; }
   TSearchResult Level(const TMoveList& moves, TFFMInstanceArgs args = {0, 255, 0, 1, 0, 9}) {
@@ -139,24 +139,67 @@ TEST(FFMSpawnerThreads, SameAnswersWithOneThreadAndTwoLevelsOfFour) {
   }
 }
 
+using namespace std::chrono_literals;
+
+// Waits at most `limit` for `ready`; true when it came.
+template <typename Ready>
+bool WaitUntil(Ready ready, std::chrono::milliseconds limit = 60s) {
+  const auto start = std::chrono::steady_clock::now();
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() - start > limit) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+// True once the problem's node count has stood still for `still` (every
+// worker waits at a poll), watched for at most 20 seconds.
+bool NodeCountStandsStill(const TProblem& problem, std::chrono::milliseconds still) {
+  uint64_t last = problem.m_nSearchNodes.load();
+  auto since = std::chrono::steady_clock::now();
+  return WaitUntil([&] {
+    const uint64_t now = problem.m_nSearchNodes.load();
+    if (now != last) {
+      last = now;
+      since = std::chrono::steady_clock::now();
+    }
+    return std::chrono::steady_clock::now() - since >= still;
+  }, 20s);
+}
+
 // A long search without a mate (checks of a lone queen) in a level of four
-// threads, interrupted from outside after a moment.
+// threads, on a thread of its own. `interrupt` comes once every worker
+// searches (none has ended, and with `counting` the workers have counted
+// nodes); the level must then end within a minute, its workers with it.
 template <typename Interrupt>
-void InterruptLevel(Interrupt interrupt, TSearchResult* result, TLevelFixture& f) {
+void InterruptLevel(Interrupt interrupt, TSearchResult* result, TLevelFixture& f, bool counting = true) {
   const TMoveList moves = f.WhiteMoves();
+  const uint8_t threads = PlanLevel(f.get(), static_cast<uint8_t>(moves.Size()), moves.m_aMoves)->m_nThreads;
+  ASSERT_GT(threads, 1);
+  const TLevelEvents& events = LevelEvents();
+  const uint64_t searching = events.m_nWorkersSearching.load();
+  const uint64_t ended = events.m_nWorkersEnded.load();
+  const uint64_t nodes = f.problem.m_nSearchNodes.load();
   std::atomic<bool> done{false};
   std::thread search([&] {
     *result = f.Level(moves);
     done = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  interrupt(f.problem);
-  const auto start = std::chrono::steady_clock::now();
-  while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_TRUE(done.load()) << "the level did not end";
-  if (!done) SetStopStateForAll(&f.problem);
+  const bool running =
+      WaitUntil([&] { return events.m_nWorkersSearching.load() - searching >= threads; }) &&
+      (!counting || WaitUntil([&] { return f.problem.m_nSearchNodes.load() > nodes; }));
+  EXPECT_TRUE(running) << "the workers did not search";
+  EXPECT_EQ(events.m_nWorkersEnded.load(), ended) << "a worker ended by itself";
+  EXPECT_FALSE(done.load()) << "the level ended by itself";
+  if (running)
+    interrupt(f.problem, done);
+  else
+    SetStopStateForAll(&f.problem);
+  const bool over = WaitUntil([&] { return done.load(); });
+  EXPECT_TRUE(over) << "the level did not end";
+  if (!over) SetStopStateForAll(&f.problem);
   search.join();
+  EXPECT_EQ(events.m_nWorkersEnded.load() - ended, threads);
 }
 
 constexpr const char* kQueenChecks = "7k/5p1p/8/8/8/8/8/1Q4K1 w - - 0 1";
@@ -164,44 +207,56 @@ constexpr const char* kQueenChecks = "7k/5p1p/8/8/8/8/8/1Q4K1 w - - 0 1";
 TEST(FFMSpawnerThreads, StopOfEveryThreadEndsTheLevel) {
   TLevelFixture f(kQueenChecks, 25, 4, 3);
   TSearchResult result = RESULT_NO_ENTRY;
-  InterruptLevel([](TProblem& p) { SetStopStateForAll(&p); }, &result, f);
-  EXPECT_NE(result, RESULT_LEVEL_NOT_BUILT);
+  InterruptLevel([](TProblem& p, const std::atomic<bool>&) { SetStopStateForAll(&p); }, &result, f);
+  EXPECT_EQ(result, RESULT_NO_MATE);
   EXPECT_EQ(ReadStateLocked(&f.problem).state, SOLVE_STOP);
   EXPECT_EQ(ReadStateLocked(&f.problem).level, -1);
 }
 
 TEST(FFMSpawnerThreads, StopOfTheSpawningThreadIsPassedDownAndAimedBack) {
   TLevelFixture f(kQueenChecks, 25, 4, 3);
+  const uint64_t forwarded = LevelEvents().m_nStopsForwarded.load();
+  const uint64_t endedByStop = LevelEvents().m_nLevelsEndedByOwnStop.load();
   TSearchResult result = RESULT_NO_ENTRY;
-  InterruptLevel([](TProblem& p) { StoreSchedulerState(&p, SOLVE_STOP, 0); }, &result, f);
+  InterruptLevel([](TProblem& p, const std::atomic<bool>&) { StoreSchedulerState(&p, SOLVE_STOP, 0); }, &result, f);
   EXPECT_EQ(result, RESULT_NO_MATE);
+  EXPECT_EQ(LevelEvents().m_nLevelsEndedByOwnStop.load() - endedByStop, 1u);
+  EXPECT_GE(LevelEvents().m_nStopsForwarded.load() - forwarded, 1u);  // aimed at a worker
   EXPECT_EQ(ReadStateLocked(&f.problem).state, SOLVE_STOP);
   EXPECT_EQ(ReadStateLocked(&f.problem).level, 0);
   EXPECT_EQ(g_droppedEntries.load(), 4);
 }
 
+// The workers stand still at their polls under the pause, and leave them for the stop.
 TEST(FFMSpawnerThreads, PauseThenStopEndsTheLevel) {
   TLevelFixture f(kQueenChecks, 25, 4, 3);
   TSearchResult result = RESULT_NO_ENTRY;
   InterruptLevel(
-      [](TProblem& p) {
+      [](TProblem& p, const std::atomic<bool>& done) {
         StoreSchedulerState(&p, SOLVE_PAUSE, -1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_TRUE(NodeCountStandsStill(p, 300ms)) << "the search went on under the pause";
+        EXPECT_FALSE(done.load());
         SetStopStateForAll(&p);
       },
       &result, f);
-  EXPECT_NE(result, RESULT_MATE);
+  EXPECT_EQ(result, RESULT_NO_MATE);
 }
 
+// A worker takes the break (the saved run comes back) and the level searches
+// on until the stop.
 TEST(FFMSpawnerThreads, BreakThenStopEndsTheLevel) {
   TLevelFixture f(kQueenChecks, 25, 4, 3);
   TSearchResult result = RESULT_NO_ENTRY;
   InterruptLevel(
-      [](TProblem& p) {
+      [](TProblem& p, const std::atomic<bool>& done) {
         p.m_shPausePlies = 9;
         StoreSavedSchedulerState(&p, SOLVE_RUN, -1);
         StoreSchedulerState(&p, SOLVE_BREAK, -1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(WaitUntil([&] { return p.m_nSolveState.load() != SOLVE_BREAK; })) << "no worker took the break";
+        EXPECT_EQ(ReadStateLocked(&p).state, SOLVE_RUN);
+        const uint64_t nodes = p.m_nSearchNodes.load();
+        EXPECT_TRUE(WaitUntil([&] { return p.m_nSearchNodes.load() > nodes; })) << "the search did not go on";
+        EXPECT_FALSE(done.load());
         SetStopStateForAll(&p);
       },
       &result, f);
@@ -221,7 +276,7 @@ TEST(FFMSpawnerThreads, WorkerClearsOnlyItsOwnRaisedStop) {
     TThreadSlotQueue queue;
     ResizeThreadSlots(queue, 1);
     TThreadSlot& slot = queue[0];
-    slot.m_pRootCopy = std::make_unique<TChessboard>(*f.get(), true);
+    slot.m_pRootCopy = CopyContextBoard(*f.get());
     slot.m_pNode = slot.m_pRootCopy.get();
     slot.m_pNode->m_pSearchContext->m_State.p.m_nThreadId = 21;
     slot.m_pNode->m_pSearchContext->m_State.p.m_bRaisedStop = 1;
@@ -242,8 +297,8 @@ TEST(FFMSpawnerThreads, DeepLineRunsOnWorkerStacks) {
   // A line of 599 plies: workers get stacks sized for the deepest recursion.
   TLevelFixture f(kQueenChecks, 597, 4, 3);
   TSearchResult result = RESULT_NO_ENTRY;
-  InterruptLevel([](TProblem& p) { SetStopStateForAll(&p); }, &result, f);
-  EXPECT_NE(result, RESULT_LEVEL_NOT_BUILT);
+  InterruptLevel([](TProblem& p, const std::atomic<bool>&) { SetStopStateForAll(&p); }, &result, f, false);
+  EXPECT_EQ(result, RESULT_NO_MATE);
 }
 
 }  // namespace

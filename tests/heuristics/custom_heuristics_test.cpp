@@ -24,8 +24,8 @@ std::string ParseError(const char* text) {
   TSquareList64 list;
   try {
     ParseSetOfSquares(list, text);
-  } catch (const std::string& message) {
-    return message;
+  } catch (const SolverError& error) {
+    return error.Message();
   }
   return "no error";
 }
@@ -101,7 +101,7 @@ TEST(ApplyCustomHeuristics, ParseErrorPassesOnAndEarlierEntriesStay) {
   TPositionUnderTest t(kFen);
   t.problem.m_mapHeuristicParams[SH_KEEPKINGONTHEEDGE] = "";
   t.problem.m_mapHeuristicParams[SH_DONTLETFIGUREUNBLOCK] = "g8,";
-  EXPECT_THROW(ApplyCustomHeuristics(&t.problem, t.position), std::string);
+  EXPECT_THROW(ApplyCustomHeuristics(&t.problem, t.position), SolverError);
   EXPECT_TRUE(t.position->Heur & SH_KEEPKINGONTHEEDGE);
 }
 
@@ -112,7 +112,7 @@ TEST(ApplyCustomHeuristics, OptionWordsOfAProblemFileReachTheStartPosition) {
       "{\n\tFEN: 4k1n1/pppp3b/8/8/8/8/8/K6R\n}\n";
   TProblemCollection collection;
   LoadProblemText(file, "custom.cp", collection);
-  TProblem* problem = collection.Find(1);
+  TProblem* problem = collection.Find(1).get();
   ASSERT_NE(problem, nullptr);
   TChessboard* start = problem->StartPosition();
   SetHeur(start, SH_ZUGZWANG | SH_KEEPKINGWITHINEXTEDGE);

@@ -131,7 +131,7 @@ const TParamsCase kCases[] = {
      11},
 };
 
-TEST(ComputeHeurParams, SpecifiedValues) {
+TEST(ComputeHeurParams, PacksEachParameterIntoItsField) {
   for (const TParamsCase& c : kCases) {
     TPositionUnderTest t(kFen);
     t.position->Heur = c.heur;

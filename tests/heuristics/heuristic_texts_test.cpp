@@ -144,7 +144,7 @@ const TTextCase kFinalPassCases[] = {
      [](TPositionUnderTest&, THeuristicParams& p) { p.m_bCanApplyDLFUDynamically = 0; }},
 };
 
-TEST(GetHeuristicsText, SpecifiedTexts) {
+TEST(GetHeuristicsText, NamesEachHeuristicAndItsParameters) {
   for (const TTextCase& c : kFinalPassCases) {
     TPositionUnderTest t(kFen);
     t.position->m_cPass = 2;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -199,19 +200,72 @@ TEST(PredefinedSettings, DLFUSquareReading) {
   EXPECT_EQ(ParsePredefinedDLFUSquares(""), std::vector<Square>{});
   EXPECT_EQ(ParsePredefinedDLFUSquares(" h1,\tH1 ,d5e7"), (std::vector<Square>{h1, d5, e7}));
   EXPECT_EQ(ParsePredefinedDLFUSquares("h1,"), std::vector<Square>{h1});
-  EXPECT_THROW(ParsePredefinedDLFUSquares("a0"), std::string);
+  EXPECT_THROW(ParsePredefinedDLFUSquares("a0"), SolverError);
 }
 
 TEST(PredefinedSettings, ErrorTextWithoutThrownText) {
   EXPECT_EQ(PredefinedHeuristicsErrorText(nullptr), "Error occurred in ApplyPredefinedAdditionalHeuristics()");
 }
 
-TEST(PredefinedSettings, TableIsSharedByConcurrentFirstReaders) {
-  std::vector<const TPredefinedHeuristicsMap*> seen(8);
+// What applying an entry leaves on a start position.
+struct TAppliedSettings {
+  uint32_t heur = 0;
+  int assertStrict = 0;
+  int16_t lfqmDepth = 0;
+  bool safeMode = false;
+  std::vector<Square> dlfu;
+};
+
+TAppliedSettings ApplyEntryToFreshStart(const char* placement) {
+  TStartPosition start((std::string(placement) + " w - - 0 1").c_str());
+  start.position->Heur = kStartHeur;
+  start.Params().m_bAssertSurroundedStrict = 7;
+  ApplyPredefinedAdditionalHeuristics(start.position);
+  TAppliedSettings applied{start.position->Heur, start.Params().m_bAssertSurroundedStrict,
+                           start.problem.m_shLFQMDepth, start.problem.m_bSafeMode.load(), {}};
+  for (int i = 0; i < start.Params().m_nDLFU; ++i) applied.dlfu.push_back(start.Params().m_sqDLFU[i]);
+  return applied;
+}
+
+TEST(PredefinedSettings, ConcurrentFirstReadersAllApplyTheRightSettings) {
+  // Threads released together make the first look-ups of the table at once;
+  // each applies every entry, starting at a different one, to its own start
+  // positions.
+  constexpr size_t kThreads = 8;
+  std::vector<std::vector<TAppliedSettings>> results(kThreads, std::vector<TAppliedSettings>(kEntries.size()));
+  std::vector<std::string> failures(kThreads);
+  std::latch go(kThreads);
   std::vector<std::thread> threads;
-  for (size_t i = 0; i < seen.size(); ++i) threads.emplace_back([&, i] { seen[i] = &PredefinedAdditionalHeuristics(); });
-  for (std::thread& t : threads) t.join();
-  for (const auto* table : seen) EXPECT_EQ(table, seen[0]);
+  for (size_t t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      try {
+        go.arrive_and_wait();
+        for (size_t k = 0; k < kEntries.size(); ++k) {
+          const size_t i = (t + k) % kEntries.size();
+          results[t][i] = ApplyEntryToFreshStart(kEntries[i].placement);
+        }
+      } catch (const std::exception& e) {
+        failures[t] = e.what();
+      } catch (...) {
+        failures[t] = "unknown exception";
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (size_t t = 0; t < kThreads; ++t) {
+    SCOPED_TRACE("thread " + std::to_string(t));
+    ASSERT_EQ(failures[t], "");
+    for (size_t i = 0; i < kEntries.size(); ++i) {
+      const TExpectedEntry& entry = kEntries[i];
+      const TAppliedSettings& applied = results[t][i];
+      SCOPED_TRACE(entry.placement);
+      EXPECT_EQ(applied.heur, entry.heur);
+      EXPECT_EQ(applied.assertStrict, entry.assertStrict < 0 ? 7 : entry.assertStrict);
+      EXPECT_EQ(applied.lfqmDepth, entry.lfqmDepth);
+      EXPECT_EQ(applied.safeMode, entry.safeMode);
+      EXPECT_EQ(applied.dlfu, entry.dlfu);
+    }
+  }
 }
 
 }  // namespace

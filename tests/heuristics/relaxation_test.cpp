@@ -141,7 +141,7 @@ TEST(RelaxationEntry, KeyFigureAndDLFUAlternateOverTwoCalls) {
   EXPECT_EQ(TryRelaxSpecialHeuristics(board.position), 1);
   EXPECT_EQ(board.position->Heur, SH_KEYWHITEFIGURE | SH_SWEEPINGWHITEROOK);
   EXPECT_EQ(TryRelaxSpecialHeuristics(board.position), 1);
-  EXPECT_EQ(board.position->Heur, SH_DONTLETFIGUREUNBLOCK);  // switched back, then step 2 went on
+  EXPECT_EQ(board.position->Heur, SH_DONTLETFIGUREUNBLOCK);  // switched back, then the relaxation went on
   EXPECT_EQ(board.Params().m_bKeyFigureDLFUSwap, 0);
 }
 
@@ -248,7 +248,7 @@ TEST(RelaxationTimeStep, SettingOffAndRecordedTicksAreHonoured) {
   TRelaxBoard board(kThreePieces);
   EXPECT_EQ(RelaxAfter(board, 10, 2), 255);
   EXPECT_EQ(board.problem.m_tRelaxStepTicks[1], kStart + 10);
-  // A later position solve of the same batch reaches step 1 again: the first
+  // A later position solve of the same batch reaches the stage window again: the first
   // tick stays, measured from its own (later) start the difference wraps.
   board.Params().m_nRelaxCount = 0;
   board.SetHeur(SH_FINDFORCEDMATE | SH_AREKINGSNEAR);

@@ -14,7 +14,7 @@ inline TChessboard* SetStartFromFen(TProblem& problem, const char* fen, uint16_t
   TChessboard* position = problem.StartPosition();
   bool castling = false, enPassant = false;
   std::string failure;
-  if (!SetPositionFromFEN(position, fen, &castling, &enPassant, &failure)) throw failure;
+  if (!SetPositionFromFEN(position, fen, &castling, &enPassant, &failure)) throw SolverError(failure);
   position->m_shPliesLeft = position->m_shLinePlies = plies;
   position->Heur = 0;
   position->HeurParams = 0;

@@ -47,7 +47,7 @@ TEST(SpinFlagTest, TryLockFailsWhileHeld) {
 }
 
 TEST(RecursiveCriticalSectionTest, OwnerReentersOthersWaitUntilFullyLeft) {
-  RecursiveCriticalSection section(4000);
+  RecursiveCriticalSection section;
   auto other_can_enter = [&] {
     bool entered = false;
     auto t = Thread::Start([&] {

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include "platform/clock.h"
+#include "platform/solver_error.h"
 
 namespace platform {
 namespace {
@@ -92,18 +93,23 @@ TEST(ThreadTest, WaitAllCoversMoreThanSixtyFourThreads) {
 }
 
 TEST(ThreadTest, ExceptionEndsThreadWithErrorFlag) {
+  auto solver_error = Thread::Start([] { throw SolverError("Cannot open file x.cp"); });
   auto std_error = Thread::Start([] { throw std::runtime_error("boom"); });
   auto other_error = Thread::Start([] { throw 42; });
   auto clean = Thread::Start([] {});
-  ASSERT_TRUE(std_error && other_error && clean);
-  Thread* all[] = {&*std_error, &*other_error, &*clean};
+  ASSERT_TRUE(solver_error && std_error && other_error && clean);
+  Thread* all[] = {&*solver_error, &*std_error, &*other_error, &*clean};
   ASSERT_TRUE(WaitAll(all, 5000));
 
+  EXPECT_TRUE(solver_error->EndedWithError());
+  EXPECT_EQ(solver_error->ErrorText(), "Cannot open file x.cp");
   EXPECT_TRUE(std_error->EndedWithError());
   EXPECT_EQ(std_error->ErrorText(), "boom");
   EXPECT_TRUE(other_error->EndedWithError());
-  EXPECT_FALSE(other_error->ErrorText().empty());
+  EXPECT_EQ(other_error->ErrorText(), "unknown exception");
   EXPECT_FALSE(clean->EndedWithError());
+  EXPECT_TRUE(clean->ErrorText().empty());
+  for (Thread* t : all) EXPECT_TRUE(t->DoneEvent()->IsSet());
 }
 
 TEST(ThreadTest, LowestPriorityLowersTheThreadOnly) {

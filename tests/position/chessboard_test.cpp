@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 
 #include "engine/position/chessboard.h"
 #include "engine/position/search_context.h"
@@ -23,7 +24,8 @@ std::string RecountFailure(const char* fen) {
 }
 
 TEST(ChessboardRecord, NewRecordWithContext) {
-  TChessboard board(true);
+  TContextBoard owner = NewContextBoard();
+  TChessboard& board = *owner;
   EXPECT_EQ(board.m_cWhiteKingFile, -1);
   EXPECT_EQ(board.m_cBlackKingRank, -1);
   EXPECT_EQ(board.m_cPass, 1);
@@ -206,32 +208,82 @@ TEST(ChessboardRecord, FenLetterTables) {
 }
 
 TEST(SearchContext, CloneRepointsEveryRecord) {
-  TChessboard root(true);
-  root.SetInitialGamePosition();
-  root.RecountFiguresAndValidate(true);
-  TChessboard worker(root, true);
-  ASSERT_NE(worker.m_pSearchContext, root.m_pSearchContext);
-  for (int i = 0; i < kPlyStackSize; ++i) ASSERT_EQ(worker.m_pSearchContext->m_pPlyStack[i].m_pSearchContext, worker.m_pSearchContext);
-  EXPECT_EQ(worker.m_pSearchContext->m_State.p.m_pOwnerPosition, &worker);
-  EXPECT_EQ(worker.m_pSearchContext->m_State.p.m_pLineStartPosition, &worker);
-  FreeSearchContext(&worker);
-  FreeSearchContext(&root);
+  TContextBoard root = NewContextBoard();
+  root->SetInitialGamePosition();
+  root->RecountFiguresAndValidate(true);
+  TContextBoard worker = CopyContextBoard(*root);
+  ASSERT_NE(worker->m_pSearchContext, root->m_pSearchContext);
+  EXPECT_EQ(std::memcmp(worker->m_aBoard, root->m_aBoard, 64), 0);
+  for (int i = 0; i < kPlyStackSize; ++i) ASSERT_EQ(worker->m_pSearchContext->m_pPlyStack[i].m_pSearchContext, worker->m_pSearchContext);
+  EXPECT_EQ(worker->m_pSearchContext->m_State.p.m_pOwnerPosition, worker.get());
+  EXPECT_EQ(worker->m_pSearchContext->m_State.p.m_pLineStartPosition, worker.get());
+}
+
+// The clone carries the whole state: the plain block (with the two bytes
+// other threads write), the collected moves and the sea-snake records.
+TEST(SearchContext, CloneCopiesTheState) {
+  TContextBoard root = NewContextBoard();
+  TSearchState& state = root->m_pSearchContext->m_State;
+  state.p.m_bySchedulerHold = 1;
+  state.p.m_byStopRequests = 2;
+  state.p.m_bySchedulerSuppression = 3;  // the byte after the two
+  state.p.m_bRaisedStop = 4;             // the byte before them
+  state.p.m_HeurParams.m_nDLFU = 5;
+  state.p.m_uOutMove = 0x01020304;       // the last field of the block
+  state.m_vSeaSnakeItems.push_back(TSeaSnakeItem{{7}});
+  state.m_vCollectedMoves.push_back(TChessMove{1, 2, 0, 0});
+  state.m_bCollectedMovesFlag = 1;
+
+  TContextBoard clone = CopyContextBoard(*root);
+  const TSearchState& copied = clone->m_pSearchContext->m_State;
+  EXPECT_EQ(copied.p.m_bySchedulerHold, 1);
+  EXPECT_EQ(copied.p.m_byStopRequests, 2);
+  EXPECT_EQ(copied.p.m_bySchedulerSuppression, 3);
+  EXPECT_EQ(copied.p.m_bRaisedStop, 4);
+  EXPECT_EQ(copied.p.m_HeurParams.m_nDLFU, 5);
+  EXPECT_EQ(copied.p.m_uOutMove, 0x01020304u);
+  ASSERT_EQ(copied.m_vSeaSnakeItems.size(), 1u);
+  EXPECT_EQ(copied.m_vSeaSnakeItems[0].m_aBytes[0], 7);
+  ASSERT_EQ(copied.m_vCollectedMoves.size(), 1u);
+  EXPECT_EQ(copied.m_bCollectedMovesFlag, 1);
+  EXPECT_NE(copied.m_csLevels.get(), state.m_csLevels.get());  // each state guards its own levels
+}
+
+// Running out of memory for a context is one of the system's errors, with the
+// user's text; it is no std::bad_alloc, so handlers of either kind see it as meant.
+TEST(SearchContext, AllocationFailureIsASolverError) {
+  try {
+    throw CannotAllocateMemory();
+  } catch (const std::bad_alloc&) {
+    ADD_FAILURE() << "caught as std::bad_alloc";
+  } catch (const SolverError& e) {
+    EXPECT_EQ(e.Message(), "Cannot allocate memory");
+    EXPECT_STREQ(e.what(), "Cannot allocate memory");
+  }
+}
+
+TEST(SearchContext, CopyOfARecordWithoutContextHasNone) {
+  TChessboard plain = TChessboard(false);
+  plain.m_shPliesLeft = 7;
+  TContextBoard copy = CopyContextBoard(plain);
+  EXPECT_EQ(copy->m_pSearchContext, nullptr);
+  EXPECT_EQ(copy->m_shPliesLeft, 7);
 }
 
 TEST(SearchContext, FindSearchStateEntryTakesNextLargerKey) {
-  TChessboard root(true);
-  TSearchState& state = root.m_pSearchContext->m_State;
+  TContextBoard root = NewContextBoard();
+  TSearchState& state = root->m_pSearchContext->m_State;
   int a = 0, b = 0;
   state.m_mapLevels[5] = &a;
   state.m_mapLevels[9] = &b;
   EXPECT_EQ(FindSearchStateEntry(state, 3), &a);
   EXPECT_EQ(FindSearchStateEntry(state, 5), &b);
   EXPECT_EQ(FindSearchStateEntry(state, 9), nullptr);
-  FreeSearchContext(&root);
 }
 
 TEST(SearchContext, SpareIndexPlacesRecords) {
-  TChessboard root(true);
+  TContextBoard owner = NewContextBoard();
+  TChessboard& root = *owner;
   TSearchContext* context = root.m_pSearchContext;
   context->m_State.p.m_shSpareIndex = 2;
   root.m_shPliesLeft = 2;
@@ -243,19 +295,18 @@ TEST(SearchContext, SpareIndexPlacesRecords) {
   context->m_State.p.m_shSpareIndex = kNoSpareIndex;
   root.m_shPliesLeft = 2;
   EXPECT_EQ(NextPlyRecord(&root), &context->m_pPlyStack[2]);
-  FreeSearchContext(&root);
 }
 
 TEST(SearchContext, MovesLogClosedOnlyByOwner) {
-  TChessboard root(true);
+  TContextBoard root = NewContextBoard();
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
-  root.m_pSearchContext->m_State.p.m_pMovesLog = file;
-  TChessboard clone(root, true);
-  clone.m_pSearchContext->m_State.p.m_shWorkerNumber = 3;
-  FreeSearchContext(&clone);  // leaves the shared file open
+  root->m_pSearchContext->m_State.p.m_pMovesLog = file;
+  TContextBoard clone = CopyContextBoard(*root);
+  clone->m_pSearchContext->m_State.p.m_shWorkerNumber = 3;
+  clone.reset();  // leaves the shared file open
   EXPECT_EQ(std::fputc('x', file), 'x');
-  FreeSearchContext(&root);  // the owner closes it
+  root.reset();  // the owner closes it
 }
 
 }  // namespace

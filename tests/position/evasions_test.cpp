@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "engine/heuristics/heuristic_flags.h"
+#include "engine/position/make_move.h"
 #include "engine/position/movegen.h"
+#include "engine/position/perft.h"
+#include "engine/position/search_context.h"
 #include "tests/position/test_boards.h"
 #include "tests/support/oracle.h"
 
@@ -254,6 +257,54 @@ void CompareWithOracle(const oracle::Position& pos) {
   // In check the per-man generators (pawns answer the check themselves) and the filter agree too.
   if (pos.whiteToMove && b.IsWhiteInCheck()) {
     EXPECT_EQ(EngineLegalMoves(b, true), Sorted(expected)) << fen;
+  }
+}
+
+// En passant where the capturing pawn and the captured one both leave the
+// king's rank, so that a rook on it would attack the capturer's king. The
+// double step is made by the move maker on the ply stack, so the capture right
+// comes from the real previous position.
+TEST(EvasionsOracleTest, EnPassantThatOpensTheKingsRankIsIllegal) {
+  struct Case {
+    const char* name;
+    const char* fen;  // before the double step
+    oracle::Move step;
+    oracle::Move capture;  // the en passant capture that would open the rank
+    bool stalemate;        // the capture would be the only move
+  };
+  auto M = [](const char* from, const char* to) { return oracle::Move{Sq(from), Sq(to), 0}; };
+  const Case cases[] = {
+      {"Black king a4, pawn d4, rook h4", "8/8/8/8/k2p3R/8/4P3/4K3 w", M("e2", "e4"), M("d4", "e3"), false},
+      {"Black: pawn on the other side of the captured one", "8/8/8/8/R3p2k/8/3P4/4K3 w", M("d2", "d4"), M("e4", "d3"),
+       false},
+      {"Black: the capture would be the only move", "8/1N6/2K5/8/k2p3R/3N4/1B2P3/2N5 w", M("e2", "e4"), M("d4", "e3"),
+       true},
+      {"White mirror: king a5, pawn d5, rook h5", "4k3/4p3/8/K2P3r/8/8/8/8 b", M("e7", "e5"), M("d5", "e6"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const oracle::Position before = oracle::FromFen(c.fen);
+    const oracle::Position after = oracle::Play(before, c.step);
+    ContextBoard root = ContextBoardFromFen(c.fen, before.whiteToMove ? 5 : 4);
+    TChessboard* next = CopyToNextPly(root.get());
+    TChessMove step = ToEngineMove(c.step);
+    ASSERT_EQ(before.whiteToMove ? MakeWhiteMove(next, step) : MakeBlackMove(next, step, 0), MOVE_MADE);
+
+    std::vector<std::string> expected;
+    for (const oracle::Move& m : oracle::LegalMoves(after)) expected.push_back(MoveText(ToEngineMove(m)));
+    expected = Sorted(expected);
+    EXPECT_EQ(std::find(expected.begin(), expected.end(), MoveText(ToEngineMove(c.capture))), expected.end());
+    EXPECT_EQ(EngineLegalMoves(*next), expected);
+    TMoveList listed;
+    EXPECT_EQ(ListLegalMoves(next, &listed), static_cast<int>(expected.size()));
+    EXPECT_EQ(expected.empty(), c.stalemate);
+    EXPECT_FALSE(oracle::InCheck(after));
+    EXPECT_EQ(IsCheckmated(next, false), 0);
+
+    // The move maker refuses the capture too.
+    TChessboard* captured = CopyToNextPly(next);
+    TChessMove capture = ToEngineMove(c.capture);
+    EXPECT_EQ(after.whiteToMove ? MakeWhiteMove(captured, capture) : MakeBlackMove(captured, capture, 0), MOVE_REFUSED);
   }
 }
 

@@ -442,6 +442,37 @@ TEST(MakeBlackMove, VerdictsOfTheMaterialJudgement) {
   }
 }
 
+// The lone-bishop and lone-knight verdicts need the other minor piece count
+// to be 0: with bishop and knight together (or two bishops) White can still
+// mate, so the line is neither refuted nor marked.
+TEST(MakeBlackMove, LoneMinorVerdictsNeedNoOtherMinorPiece) {
+  struct MinorCase {
+    const char* name;
+    const char* fen;  // Black's rook takes White's last rook on h2
+    uint8_t expected;
+    bool marked;  // HS_BLACK_MAKER_0400 set by the verdict
+  };
+  const MinorCase cases[] = {
+      {"bishop, king alone in the centre", "8/8/8/3k4/8/7r/7R/2B1K3 b", MOVE_REFUTES_LINE, true},
+      {"bishop and knight, king alone in the centre", "8/8/8/3k4/8/7r/7R/1NB1K3 b", MOVE_MADE, false},
+      {"bishop, cornered king with a man beside it", "k7/p7/8/8/8/7r/7R/2B1K3 b", MOVE_MADE, true},
+      {"bishop and knight, cornered king with a man beside it", "k7/p7/8/8/8/7r/7R/1NB1K3 b", MOVE_MADE, false},
+      {"two bishops, king alone in the centre", "8/8/8/3k4/8/7r/7R/2BBK3 b", MOVE_MADE, false},
+      {"knight, Black with one man", "8/8/8/3k4/8/7r/7R/2N1K3 b", MOVE_REFUTES_LINE, true},
+      {"knight and bishop, Black with one man", "8/8/8/3k4/8/7r/7R/2NBK3 b", MOVE_MADE, false},
+      {"knight, cornered king with a pawn beside it", "k7/p7/8/8/8/7r/7R/2N1K3 b", MOVE_MADE, true},
+      {"knight and bishop, cornered king with a pawn beside it", "k7/p7/8/8/8/7r/7R/2NBK3 b", MOVE_MADE, false},
+  };
+  for (const MinorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ContextBoard root = ContextBoardFromFen(c.fen, 8);
+    ASSERT_EQ(root->m_shHeurState & HS_BLACK_MAKER_0400, 0);
+    const Played p = Play(root.get(), Mv("h3", "h2"));
+    EXPECT_EQ(p.result, c.expected);
+    EXPECT_EQ((p.board->m_shHeurState & HS_BLACK_MAKER_0400) != 0, c.marked);
+  }
+}
+
 TEST(MakeBlackMove, RookCaptureAgainstTwoKnightsAsksMateInTwo) {
   // Black king cornered: the verdict follows the mate-in-two test. White's
   // knights and king cannot mate here in two, so the line is refuted.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/position/chessboard_id.h"
+#include "platform/solver_error.h"
 #include "engine/position/notation.h"
 #include "tests/position/test_boards.h"
 
@@ -37,7 +38,7 @@ TEST(String2Square, ReadsFirstTwoCharactersEitherCase) {
 
 TEST(String2Square, RefusesLettersAndDigitsOffTheBoard) {
   for (const char* text : {"i1", "a9", "a0", "", "e", "4e", "z9"})
-    EXPECT_EQ(ThrownText<std::string>([&] { String2Square(text); }), std::string("Error in String2Square() ") + text)
+    EXPECT_EQ(ThrownText<SolverError>([&] { String2Square(text); }), std::string("Error in String2Square() ") + text)
         << text;
 }
 
@@ -139,7 +140,7 @@ TEST(ParseMoveText, ErrorTexts) {
     EXPECT_EQ(ThrownText<SolverError>([&] { ParseMoveText(&move, c.text, 1); }), c.error) << c.text;
   }
   TChessMove move;
-  EXPECT_EQ(ThrownText<std::string>([&] { ParseMoveText(&move, "e7-e8x", 1); }), "Unknown figure letter: x");
+  EXPECT_EQ(ThrownText<SolverError>([&] { ParseMoveText(&move, "e7-e8x", 1); }), "Unknown figure letter: x");
 }
 
 TEST(IsSameMove, ComparesSquaresAndPromotionKindOnly) {
@@ -215,7 +216,7 @@ TEST(ChessboardId, FullBoardFillsAllBits) {
   TChessboardId id;
   BuildChessboardId(&id, board);
   EXPECT_EQ(id.m_shBitCount, kChessboardIdBits);
-  EXPECT_EQ(ThrownText<std::string>([&] { AppendChessboardIdBit(&id, 1); }), "Exception in TChessboardId");
+  EXPECT_EQ(ThrownText<SolverError>([&] { AppendChessboardIdBit(&id, 1); }), "Exception in TChessboardId");
   FigureCode restored[64];
   ChessboardIdToBoard(id, restored);
   EXPECT_EQ(0, std::memcmp(board, restored, 64));
@@ -235,18 +236,18 @@ TEST(ChessboardId, ErrorTexts) {
   FigureCode board[64] = {};
   board[5] = 0x43;
   TChessboardId id;
-  EXPECT_EQ(ThrownText<std::string>([&] { BuildChessboardId(&id, board); }), "Unknown figure code");
+  EXPECT_EQ(ThrownText<SolverError>([&] { BuildChessboardId(&id, board); }), "Unknown figure code");
 
   // Short code 12 on a1: bits 1, 0011.
   ClearChessboardId(&id);
   for (int bit : {1, 0, 0, 1, 1}) AppendChessboardIdBit(&id, bit);
   for (int i = 1; i < 64; ++i) AppendChessboardIdBit(&id, 0);
   FigureCode out[64];
-  EXPECT_EQ(ThrownText<std::string>([&] { ChessboardIdToBoard(id, out); }), "Unknown figure short code");
+  EXPECT_EQ(ThrownText<SolverError>([&] { ChessboardIdToBoard(id, out); }), "Unknown figure short code");
 
   ClearChessboardId(&id);
   for (int i = 0; i < 63; ++i) AppendChessboardIdBit(&id, 0);
-  EXPECT_EQ(ThrownText<std::string>([&] { ChessboardIdToBoard(id, out); }), "Wrong chessboard id");
+  EXPECT_EQ(ThrownText<SolverError>([&] { ChessboardIdToBoard(id, out); }), "Wrong chessboard id");
 }
 
 TEST(ChessboardId, ParseRefusesForeignCharactersAndOverlongText) {
@@ -257,7 +258,7 @@ TEST(ChessboardId, ParseRefusesForeignCharactersAndOverlongText) {
   EXPECT_EQ(id.m_shBitCount, 318);
   EXPECT_TRUE(ParseChessboardId(&id, ""));
   FigureCode out[64];
-  EXPECT_EQ(ThrownText<std::string>([&] { ChessboardIdToBoard(id, out); }), "Wrong chessboard id");
+  EXPECT_EQ(ThrownText<SolverError>([&] { ChessboardIdToBoard(id, out); }), "Wrong chessboard id");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "platform/solver_error.h"
 #include "tests/position/perft_support.h"
 
 namespace {
@@ -49,9 +50,9 @@ TEST(Perft, BlackToMoveAndMirroredPosition4) {
 
 TEST(Perft, RefusesMissingContextAndTooFewPlies) {
   TChessboard lone = BoardFromFen(kInitial);
-  EXPECT_THROW(Perft(&lone, 1), std::invalid_argument);
+  EXPECT_THROW(Perft(&lone, 1), SolverError);
   ContextBoard root = ContextBoardFromFen(kInitial, 1);
-  EXPECT_THROW(Perft(root.get(), 2), std::invalid_argument);
+  EXPECT_THROW(Perft(root.get(), 2), SolverError);
   EXPECT_EQ(Perft(root.get(), 0), 1u);
 }
 

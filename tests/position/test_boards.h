@@ -75,20 +75,14 @@ inline TChessboard BoardFromFen(const char* fen, uint16_t pliesLeft = 0) {
   return board;
 }
 
-struct ContextBoardDeleter {
-  void operator()(TChessboard* board) const {
-    FreeSearchContext(board);
-    delete board;
-  }
-};
-using ContextBoard = std::unique_ptr<TChessboard, ContextBoardDeleter>;
+using ContextBoard = TContextBoard;
 
 // A root position that owns a search context, for playing moves on the ply
 // stack. The context's line-start position is this record, so castling rights
 // follow from the men on their home squares. Give pliesLeft at least the
 // number of plies to be played (+1 when Black moves first).
 inline ContextBoard ContextBoardFromFen(const char* fen, uint16_t pliesLeft = 0) {
-  ContextBoard board(new TChessboard(true));
+  ContextBoard board = NewContextBoard();
   test_boards::SetUpFromFen(board.get(), fen, pliesLeft);
   return board;
 }

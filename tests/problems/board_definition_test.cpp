@@ -8,6 +8,8 @@
 #include <string>
 
 #include "engine/position/language.h"
+#include "platform/solver_error.h"
+#include "platform/text.h"
 #include "problems/fen.h"
 #include "problems/problem.h"
 #include "problems/used_tags_standin.h"
@@ -16,16 +18,12 @@ namespace {
 
 Square Sq(const char* name) { return MakeSquare(name[0] - 'a', name[1] - '1'); }
 
-// The narrow message of a failed parse; "" when it did not fail that way.
-std::string NarrowError(TChessboard* position, const std::string& text) {
+// The message of a failed parse; "" when the text was accepted.
+std::string ErrorText(TChessboard* position, const std::string& text) {
   try {
     ParseChessboardDefinition(position, text);
-  } catch (const std::string& message) {
-    return message;
   } catch (const SolverError& e) {
-    return "SolverError: " + e.Message();
-  } catch (const std::wstring&) {
-    return "wide";
+    return e.Message();
   }
   return "";
 }
@@ -96,8 +94,8 @@ TEST(ParseChessboardDefinition, LocalisedErrorForAMissingHash) {
     try {
       ParseChessboardDefinition(&board, "3 { W: Kd1 B: ke8 }");
       ADD_FAILURE();
-    } catch (const std::wstring& message) {
-      EXPECT_EQ(message, text);
+    } catch (const SolverError& e) {
+      EXPECT_EQ(e.Message(), platform::WideToUtf8(text));
     }
   }
   LanguageId = language;
@@ -127,9 +125,9 @@ TEST_F(BoardDefinitionTest, MessagesOfRefusedTexts) {
       {"#2 { D: \xFF\xFE\n W: Ke1 B: ke8 }", "Invalid UTF-8 text."},
       {"#2 { FEN k7/8/8/8/8/8/8/7K }", "Colon ':' expected after FEN identifier."},
       {"#2 { FEN: k7/8/8/8/8/8/8/7K w - - 0 1 }", "Closing bracket expected."},
-      {"#2 { FEN: 8/8/8/8/8/8/8/8 }", "SolverError: Illegal number of kings."},
-      {"#2 { FEN: k7/8/8/8/8/8/8/7K9 }", "SolverError: Illegal number of kings."},
-      {"#2 { W: Kd1, e1 B: ke8 }", "SolverError: Pawns cannot occupy 1st nor 8th line of the chessboard."},
+      {"#2 { FEN: 8/8/8/8/8/8/8/8 }", "Illegal number of kings."},
+      {"#2 { FEN: k7/8/8/8/8/8/8/7K9 }", "Illegal number of kings."},
+      {"#2 { W: Kd1, e1 B: ke8 }", "Pawns cannot occupy 1st nor 8th line of the chessboard."},
       {"#0 { W: Kd1 B: ke8 }", "Invalid number of moves: 0"},
       {"#x { W: Kd1 B: ke8 }", "Invalid number of moves: x"},
       {"#301 { W: Kd1 B: ke8 }", "Invalid number of moves: 301"},
@@ -143,7 +141,7 @@ TEST_F(BoardDefinitionTest, MessagesOfRefusedTexts) {
   TChessboard before;
   std::memcpy(static_cast<void*>(&before), Start(), sizeof(before));
   for (const auto& row : table) {
-    const std::string error = NarrowError(Start(), row.text);
+    const std::string error = ErrorText(Start(), row.text);
     if (row.error) EXPECT_EQ(error, row.error) << row.text;
     else EXPECT_NE(error, "") << row.text;
     ExpectUnchanged(before);

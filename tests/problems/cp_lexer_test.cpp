@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/solver_error.h"
+
 namespace {
 
 // Every lexem of a text read without mustExist until the empty one.
@@ -22,8 +24,8 @@ std::string ErrorOf(const std::string& text, bool mustExist, bool specialLines =
   TLexCursor cursor(text);
   try {
     for (int i = 0; i < 100; ++i) NextLexem(cursor, mustExist, specialLines);
-  } catch (const std::string& e) {
-    return e;
+  } catch (const SolverError& e) {
+    return e.Message();
   }
   return "no error";
 }
@@ -87,8 +89,8 @@ TEST(CpLexer, IdentifierPlacementAndFenWords) {
   try {
     NextIdentifier(a);
     FAIL();
-  } catch (const std::string& e) {
-    EXPECT_EQ(e, "Alphanumeric identifier expected. Found: :");
+  } catch (const SolverError& e) {
+    EXPECT_EQ(e.Message(), "Alphanumeric identifier expected. Found: :");
   }
 
   TLexCursor fen(std::string_view(" \t4k3/8/8/8/8/8/8/4K3 w -\r\n}"));
@@ -102,7 +104,7 @@ TEST(CpLexer, IdentifierPlacementAndFenWords) {
   EXPECT_EQ(placement.Peek(), 'x');
   for (const char* text : {"   ", "k7/8", "k7/8  "}) {
     TLexCursor c{std::string_view(text)};
-    EXPECT_THROW(NextPlacementWord(c), std::string) << text;
+    EXPECT_THROW(NextPlacementWord(c), SolverError) << text;
   }
 }
 

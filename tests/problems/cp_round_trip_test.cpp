@@ -119,7 +119,7 @@ TEST(CpRoundTrip, WriterLayoutOfASimpleProblem) {
 TEST(CpRoundTrip, AwkwardTextsDoNotBreakTheFile) {
   TProblemCollection c;
   LoadProblemText("1 #2 {W: Ke1 B: Ke8}", "a.cp", c);
-  TProblem* p = c.Find(1);
+  const std::shared_ptr<TProblem> p = c.Find(1);
   p->m_sDescription = "first line\r\nsecond } line\nthird";
   p->m_setTags.insert("tag with\nbreak");
   TVariant v;
@@ -129,7 +129,7 @@ TEST(CpRoundTrip, AwkwardTextsDoNotBreakTheFile) {
   p->m_mapVariants[v.name] = v;
   TProblemCollection back;
   ASSERT_NO_THROW(LoadProblemText(CollectionToFileText(c, true), "b.cp", back));
-  const TProblem* q = back.Find(1);
+  const std::shared_ptr<const TProblem> q = back.Find(1);
   EXPECT_EQ(q->m_sDescription, "first line\nsecond } line\nthird");
   EXPECT_EQ(q->m_setTags.count("tag with break"), 1u);
   ASSERT_EQ(q->m_mapVariants.count("odd ) name"), 1u);
@@ -141,7 +141,7 @@ TEST(CpRoundTrip, AwkwardTextsDoNotBreakTheFile) {
 TEST(CpRoundTrip, PlayedLineFromOwnPosition) {
   TProblemCollection c;
   LoadProblemText("9 {FEN: 4k3/8/8/8/8/8/4P3/4K3 MovesFromPosition: e2-e4 Ke8-d7 }", "a.cp", c);
-  const TProblem* p = c.Find(9);
+  const std::shared_ptr<const TProblem> p = c.Find(9);
   EXPECT_EQ(p->StartPosition()->m_aBoard[12], WHITE_PAWN);
   EXPECT_EQ(p->m_pCurrentPosition->m_aBoard[28], WHITE_PAWN);
   const std::string text = CollectionToFileText(c, true);

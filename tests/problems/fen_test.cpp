@@ -14,23 +14,18 @@
 #include "engine/position/chessboard_id.h"
 #include "engine/position/notation.h"
 #include "engine/position/search_context.h"
+#include "platform/solver_error.h"
 #include "tests/support/oracle.h"
 
 namespace {
 
 const char kInitial[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
 
-struct ContextFree {
-  void operator()(TChessboard* board) const {
-    FreeSearchContext(board);
-    delete board;
-  }
-};
-using RootBoard = std::unique_ptr<TChessboard, ContextFree>;
+using RootBoard = TContextBoard;
 
 // A root position with its own search context, set from a FEN.
 RootBoard Root(const std::string& fen, uint16_t plies = 201) {
-  RootBoard root(new TChessboard(true));
+  RootBoard root = NewContextBoard();
   EXPECT_TRUE(SetPositionFromFEN(root.get(), fen.c_str(), nullptr, nullptr)) << fen;
   root->m_shPliesLeft = root->m_shLinePlies = plies;
   return root;
@@ -69,8 +64,8 @@ TEST(FigureLetters, OtherCharactersThrowTheLetter) {
     try {
       FigureLetterToPieceCode(c);
       ADD_FAILURE() << c;
-    } catch (const std::string& message) {
-      EXPECT_EQ(message, std::string("Unknown figure letter: ") + c);
+    } catch (const SolverError& e) {
+      EXPECT_EQ(e.Message(), std::string("Unknown figure letter: ") + c);
     }
   }
 }
@@ -126,10 +121,11 @@ TEST(SetPositionFromFEN, AcceptanceAndFlags) {
       {"k6R/8/8/8/8/8/8/r6K", false, false, false, "Both kings attacked."},
   };
   for (const ReadCase& row : table) {
-    TChessboard board(true);
+    TContextBoard board = NewContextBoard();
     bool castling = true, enPassant = false;
     std::string failure;
-    EXPECT_EQ(SetPositionFromFEN(&board, row.text.c_str(), &castling, &enPassant, &failure), row.accepted) << row.text;
+    EXPECT_EQ(SetPositionFromFEN(board.get(), row.text.c_str(), &castling, &enPassant, &failure), row.accepted)
+        << row.text;
     EXPECT_EQ(castling, row.castlingRestricted) << row.text;
     EXPECT_EQ(enPassant, row.enPassantGiven) << row.text;
     if (row.failure) {
@@ -139,7 +135,6 @@ TEST(SetPositionFromFEN, AcceptanceAndFlags) {
       EXPECT_FALSE(failure.empty()) << row.text;
     }
     EXPECT_EQ(IsValidFEN(row.text), row.accepted) << row.text;
-    FreeSearchContext(&board);
   }
 }
 

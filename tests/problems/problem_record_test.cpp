@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/heuristics/heuristic_flags.h"
+#include "engine/search/batch_solve.h"
 #include "engine/search/solve_state.h"
 #include "problems/collection.h"
+#include "problems/fen.h"
 #include "problems/options_standin.h"
 #include "problems/problem.h"
 #include "tests/problems/record_test_support.h"
+#include "tests/problems/sample_collection_support.h"
+#include "tests/support/oracle.h"
 
 using record_test::SetStart;
 
@@ -158,6 +165,26 @@ TEST(ProblemRecord, CopyHasAPlainStartPositionWithItsOwnContext) {
   EXPECT_EQ(first.variant, &copy.m_sortIndications.variants.at("Try"));
 }
 
+// The moves log belongs to one problem: a copy starts without it, so the
+// copy's end cannot close the original's file (the write after it would use
+// a closed stream).
+TEST(ProblemRecord, CopyDoesNotShareTheMovesLog) {
+  TProblem original(1);
+  SetStart(&original, "6k1/5ppp/8/8/8/8/8/R5K1 w", 3);
+  original.m_pLogFile.reset(std::tmpfile());
+  ASSERT_NE(original.m_pLogFile, nullptr);
+  ASSERT_GE(std::fputs("before the copy\n", original.m_pLogFile.get()), 0);
+  {
+    TProblem copy(original);
+    EXPECT_EQ(copy.m_pLogFile, nullptr);
+    TProblem copyOfCopy(copy);
+    EXPECT_EQ(copyOfCopy.m_pLogFile, nullptr);
+  }
+  EXPECT_GE(std::fputs("after the copy\n", original.m_pLogFile.get()), 0);
+  EXPECT_EQ(std::fflush(original.m_pLogFile.get()), 0);
+  EXPECT_EQ(std::ftell(original.m_pLogFile.get()), 31L);
+}
+
 TEST(ProblemRecord, CopyOfALongProblemGetsTheLargeRegister) {
   TProblem original(1);
   SetStart(&original, "6k1/5ppp/8/8/8/8/8/R5K1 w", 15);
@@ -245,7 +272,7 @@ TEST(ProblemCollection, AddRemoveAndLookUpById) {
   };
   collection.Insert(make(7, "seven"));
   collection.Insert(make(3, "three"));
-  TProblem* second = collection.Insert(make(7, "seven again"));  // replaces (and frees) the first
+  const std::shared_ptr<TProblem> second = collection.Insert(make(7, "seven again"));  // replaces the first
   EXPECT_EQ(collection.Insert(nullptr), nullptr);
   EXPECT_EQ(collection.Size(), 2u);
   EXPECT_EQ(collection.Find(7), second);
@@ -256,7 +283,7 @@ TEST(ProblemCollection, AddRemoveAndLookUpById) {
   for (const auto& [id, problem] : collection.Problems()) order.push_back(id);
   EXPECT_EQ(order, (std::vector<int32_t>{3, 7}));
 
-  std::unique_ptr<TProblem> released = collection.Release(3);
+  const std::shared_ptr<TProblem> released = collection.Release(3);
   ASSERT_NE(released, nullptr);
   EXPECT_EQ(released->m_sDescription, "three");
   EXPECT_FALSE(collection.Contains(3));
@@ -273,4 +300,62 @@ TEST(ProblemCollection, AddRemoveAndLookUpById) {
   EXPECT_TRUE(collection.m_sFilePath.empty());
 }
 
-TEST(ProblemCollection, ProcessWideInstance) { EXPECT_EQ(&OpenCollection(), &OpenCollection()); }
+// The open collection is one for the whole process: a problem filed through
+// one call is found through another, on another thread, and leaves it again.
+TEST(ProblemCollection, OpenCollectionIsSharedBetweenThreads) {
+  constexpr int32_t kId = 2147480001;  // far above the ids other tests might file
+  ASSERT_FALSE(OpenCollection().Contains(kId));
+  auto problem = std::make_unique<TProblem>(1);
+  problem->m_nId = kId;
+  problem->m_sDescription = "filed on the main thread";
+  OpenCollection().Insert(std::move(problem));
+  std::string seen;
+  std::thread([&] {
+    if (const std::shared_ptr<TProblem> found = OpenCollection().Find(kId)) seen = found->m_sDescription;
+    OpenCollection().Remove(kId);
+  }).join();
+  EXPECT_EQ(seen, "filed on the main thread");
+  EXPECT_FALSE(OpenCollection().Contains(kId));
+}
+
+// A solve holds the problem it was handed: replacing the problem in the
+// collection, and clearing the collection, leave the held one whole, and the
+// solve on it still finds the right answer.
+TEST(ProblemCollection, ReplacedProblemStaysValidWhileASolveHoldsIt) {
+  const char* fen = "kbK5/pp6/1P6/8/8/8/8/R7 w";
+  TProblemCollection collection;
+  auto original = std::make_unique<TProblem>(1);
+  original->m_nId = 7;
+  original->m_sDescription = "held by the solve";
+  bool castling = false, enPassant = false;
+  ASSERT_TRUE(SetPositionFromFEN(original->StartPosition(), fen, &castling, &enPassant));
+  original->m_shPlies = original->m_shSearchPlies = 3;
+  original->m_nRequestedThreads = 1;
+  original->SetOption(OPT_ALLSOLUTIONS, true);
+  collection.Insert(std::move(original));
+
+  const std::shared_ptr<TProblem> held = collection.Find(7);  // what the solve is handed
+  ASSERT_NE(held, nullptr);
+  auto replacement = std::make_unique<TProblem>(1);
+  replacement->m_nId = 7;
+  replacement->m_sDescription = "the replacement";
+  collection.Insert(std::move(replacement));
+  EXPECT_EQ(collection.Find(7)->m_sDescription, "the replacement");
+  collection.Clear();
+  EXPECT_EQ(held.use_count(), 1);  // the solve is the last holder
+
+  TMoveSequence found;
+  std::thread solve([&] {
+    testing::internal::CaptureStdout();
+    found = SolveProblemBatch(held.get(), nullptr, nullptr, 0, nullptr, nullptr, 0, 0, nullptr, nullptr);
+    testing::internal::GetCapturedStdout();
+  });
+  solve.join();
+  const std::vector<oracle::Move> keys = oracle::MatingKeys(oracle::FromFen(fen), 2);
+  std::vector<oracle::Move> solved;
+  for (const TChessMove& m : found) solved.push_back(sample_collection::ToOracle(m));
+  ASSERT_FALSE(keys.empty());
+  EXPECT_EQ(sample_collection::SortedTexts(solved), sample_collection::SortedTexts(keys));
+  EXPECT_EQ(held->m_nId, 7);
+  EXPECT_EQ(held->m_sDescription, "held by the solve");
+}

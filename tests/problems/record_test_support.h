@@ -9,6 +9,7 @@
 #include "engine/position/board_moves.h"
 #include "engine/position/notation.h"
 #include "engine/position/search_context.h"
+#include "platform/solver_error.h"
 #include "problems/problem.h"
 #include "tests/position/test_boards.h"
 
@@ -27,7 +28,7 @@ inline TChessboard* Play(TChessboard* position, std::initializer_list<const char
     TChessMove move;
     ParseMoveText(&move, text, position->IsWhiteToMove() ? 1 : 0);
     const uint32_t packed = move.From | (move.To << 8) | (static_cast<uint32_t>(move.Promotion) << 16);
-    if (MakeMoveIfLegal(position, packed) == 0) throw std::string("illegal test move ") + text;
+    if (MakeMoveIfLegal(position, packed) == 0) throw SolverError(std::string("illegal test move ") + text);
     position = NextPlyRecord(position);
   }
   return position;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/position/language.h"
+#include "platform/solver_error.h"
 #include "problems/problem.h"
 #include "problems/sort_indications.h"
 
@@ -15,8 +16,8 @@ SortIndication Parse(const char* text) {
 std::string ErrorOf(const char* text) {
   try {
     Parse(text);
-  } catch (const std::string& error) {
-    return error;
+  } catch (const SolverError& error) {
+    return error.Message();
   }
   return "no error";
 }
@@ -100,7 +101,7 @@ TEST(SortIndications, ListsSplitAtCommaOrSemicolon) {
   ParseSortIndications(&set, "a1-b2; c3-d4");
   EXPECT_EQ(SortIndicationsToText(set), "a1-b2; c3-d4");
   // With a comma the list splits at commas only: "a1-b2; c3-d4" is one (bad) item.
-  EXPECT_THROW(ParseSortIndications(&set, "a1-b2; c3-d4, e5-f6"), std::string);
+  EXPECT_THROW(ParseSortIndications(&set, "a1-b2; c3-d4, e5-f6"), SolverError);
   EXPECT_EQ(SortIndicationsToText(set), "a1-b2; c3-d4");  // the previous list stays
 
   ParseSortIndications(&set, " 2.Qd8, 1.e4 ,f3, ");
@@ -110,9 +111,9 @@ TEST(SortIndications, ListsSplitAtCommaOrSemicolon) {
 TEST(SortIndications, BadItemLeavesTheWholeSetAndEmptyTextKeepsSummary) {
   TSortIndications set;
   ParseSortIndications(&set, "2.Qd8; e4");
-  EXPECT_THROW(ParseSortIndications(&set, "Qd8; e2-e4 d2-d4"), std::string);
+  EXPECT_THROW(ParseSortIndications(&set, "Qd8; e2-e4 d2-d4"), SolverError);
   EXPECT_EQ(SortIndicationsToText(set), "e4; 2.Qd8");
-  EXPECT_THROW(ParseSortIndications(&set, "e4;;d4"), std::string);  // an empty item
+  EXPECT_THROW(ParseSortIndications(&set, "e4;;d4"), SolverError);  // an empty item
   ParseSortIndications(&set, "   ");
   EXPECT_TRUE(set.Empty());
   EXPECT_TRUE(set.hasUnnumbered);

@@ -42,7 +42,7 @@ TEST(BatchSolveLong, MultithreadedAnswersEqualSingleThreadedOnes) {
   sample_collection::LoadSamples(collection);
   int compared = 0;
   for (const int32_t id : {1, 5, 9, 12, 15, 19, 21, 23}) {
-    const TProblem* sample = collection.Find(id);
+    const TProblem* sample = collection.Find(id).get();
     if (sample == nullptr || sample->m_nKind != PROBLEM_DIRECT_MATE) continue;
     SCOPED_TRACE("problem " + std::to_string(id));
     const int moves = sample_collection::StipulationMoves(*sample);

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/search/solve_preparation.h"
@@ -300,9 +302,109 @@ TEST(BatchSolveOnline, NoProblemIsLeftWaitingWhetherOrNotTheQueryStarted) {
     RunHeadless(problem.get());
     EXPECT_FALSE(IsProblemWaitingOnline(problem.get()));
     EXPECT_EQ(problem->m_shOnlinePending.load(), 0);
+    EXPECT_EQ(OnlineQueriesRunning.load(), 0u);  // the batch's query thread is joined
   }
-  for (int i = 0; i < 200 && OnlineQueriesRunning.load() != 0; ++i) platform::SleepMs(10);
+}
+
+// Queries that answer at once and then take their time, or fail.
+std::atomic<int> g_nQueriesEnded{0};
+void AnswerThenLinger(const std::string& key) {
+  OnOnlineAnswerArrived(key);  // the batch stops waiting at once
+  platform::SleepMs(300);
+  g_nQueriesEnded.fetch_add(1);
+}
+void AnswerThenFail(const std::string& key) {
+  OnOnlineAnswerArrived(key);
+  throw SolverError("connection refused");
+}
+void FailWithoutText(const std::string& key) {
+  OnOnlineAnswerArrived(key);
+  throw 7;
+}
+
+struct TOnlineQueryScope {
+  TOnlineQuery old;
+  explicit TOnlineQueryScope(TOnlineQuery query) : old(SetOnlineQueryOverride(query)) {}
+  ~TOnlineQueryScope() { SetOnlineQueryOverride(old); }
+};
+
+TEST(BatchSolveOnline, TheBatchEndsOnlyAfterItsQueryThread) {
+  TScriptedDriverScope driver({0});
+  TOnlineQueryScope query(AnswerThenLinger);
+  g_nQueriesEnded = 0;
+  auto problem = MakeProblem("8/8/8/8/8/2k5/8/K6Q w", 15);
+  problem->m_shLichessLevels = 1;
+  RunHeadless(problem.get());
+  EXPECT_EQ(g_nQueriesEnded.load(), 1);
   EXPECT_EQ(OnlineQueriesRunning.load(), 0u);
+  EXPECT_EQ(g_calls.size(), 1u);
+}
+
+// An error of the query ends its thread, not the process: it is logged, the
+// slot is given back and the batch solves as usual.
+TEST(BatchSolveOnline, AFailingQueryIsLoggedAndTheSolveGoesOn) {
+  const struct {
+    TOnlineQuery query;
+    const char* logged;
+  } cases[] = {
+      {AnswerThenFail, "Online tablebase query failed: connection refused\n"},
+      {FailWithoutText, "Online tablebase query failed: unknown error\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.logged);
+    TScriptedDriverScope driver({1});
+    TOnlineQueryScope query(c.query);
+    auto problem = MakeProblem("8/8/8/8/8/2k5/8/K6Q w", 15);
+    problem->m_shLichessLevels = 1;
+    testing::internal::CaptureStderr();
+    const THeadlessRun run = RunHeadless(problem.get());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_EQ(OnlineQueriesRunning.load(), 0u);
+    EXPECT_EQ(g_calls.size(), 1u);
+    EXPECT_EQ(run.result.Size(), 1u);
+  }
+}
+
+// A query thread of an owner is joined before the owner takes the next one;
+// a busy slot that stays busy skips the query.
+TEST(BatchSolveOnline, OneQueryAtATimeAndAnOwnerJoinsItsEarlierQuery) {
+  TOnlineQueryScope query(AnswerThenLinger);
+  g_nQueriesEnded = 0;
+  auto problem = MakeProblem("8/8/8/8/8/2k5/8/K6Q w", 15);
+  problem->m_shLichessLevels = 1;
+  std::jthread owner;
+  ASSERT_EQ(StartOnlineTablebaseQueryThread(problem.get(), problem->StartPosition(), nullptr, owner), 1);
+  EXPECT_EQ(OnlineQueriesRunning.load(), 1u);
+  // The slot frees itself within the wait: the second query starts after the first.
+  ASSERT_EQ(StartOnlineTablebaseQueryThread(problem.get(), problem->StartPosition(), nullptr, owner), 1);
+  EXPECT_EQ(g_nQueriesEnded.load(), 1);
+  owner.join();
+  EXPECT_EQ(g_nQueriesEnded.load(), 2);
+  EXPECT_EQ(OnlineQueriesRunning.load(), 0u);
+
+  // A query that ends at once frees the slot while the next call still
+  // yields: that call takes it and starts, and the slot is free afterwards.
+  SetOnlineQueryOverride([](const std::string&) {});
+  ASSERT_EQ(StartOnlineTablebaseQueryThread(problem.get(), problem->StartPosition(), nullptr, owner), 1);
+  EXPECT_EQ(StartOnlineTablebaseQueryThread(problem.get(), problem->StartPosition(), nullptr, owner), 1);
+  owner.join();
+  EXPECT_EQ(OnlineQueriesRunning.load(), 0u);
+
+  // Taken by someone else for longer than the wait: skipped and counted.
+  const uint64_t skipped = OnlineQueriesSkipped.load();
+  OnlineQueriesRunning = 1;
+  EXPECT_EQ(StartOnlineTablebaseQueryThread(problem.get(), problem->StartPosition(), nullptr, owner), 255);
+  OnlineQueriesRunning = 0;
+  EXPECT_EQ(OnlineQueriesSkipped.load(), skipped + 1);
+  EXPECT_FALSE(owner.joinable());
+
+  // Off, or more than seven men: no query.
+  problem->m_shLichessLevels = -1;
+  EXPECT_EQ(StartOnlineTablebaseQueryThread(problem.get(), problem->StartPosition(), nullptr, owner), 0);
+  auto crowded = MakeProblem("k7/pppp4/8/8/8/8/PPPP4/K7 w", 15);
+  crowded->m_shLichessLevels = 1;
+  EXPECT_EQ(StartOnlineTablebaseQueryThread(crowded.get(), crowded->StartPosition(), nullptr, owner), 0);
 }
 
 TEST(BatchSolveOnline, AnswerTakesTheFirstMatchingProblemOutOfTheWait) {

@@ -3,6 +3,9 @@
 #include "tests/support/random_positions.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -186,56 +189,151 @@ TEST(FindMateSolveState, ContextStopByteEndsTheNode) {
 }
 
 TEST(FindMateSolveState, PauseDepthTable) {
-  // A pause aimed above the node: 1 right below the pause depth, 0 deeper;
-  // at or above it the node resumes the saved state and searches normally.
+  // A break raised before the node (3 plies left) starts. Aimed above the
+  // node, the node gives up with 1 right below the break depth and 0 deeper
+  // and leaves the break in force for the nodes above; at or below the
+  // node's depth it takes the break (the saved run comes back) and searches
+  // as without it.
+  const char* const mateInTwo = "k7/8/2K5/8/8/8/8/7R w - -";  // 1.Kb6 Kb8 2.Rh8#
+  const char* const noMateInTwo = "8/8/8/4k3/8/4K3/8/7Q w - -";
+  ASSERT_TRUE(oracle::WhiteMatesIn(oracle::FromFen(mateInTwo), 2));
+  ASSERT_FALSE(oracle::WhiteMatesIn(oracle::FromFen(noMateInTwo), 2));
   struct TCase {
+    const char* fen;
     uint16_t pausePlies;
     TSearchResult expected;
     uint8_t stateAfter;
-  } cases[] = {{4, RESULT_MATE, SOLVE_BREAK}, {6, RESULT_NO_MATE, SOLVE_BREAK}, {3, RESULT_MATE, SOLVE_RUN},
-               {1, RESULT_MATE, SOLVE_RUN}};
+  } cases[] = {
+      {mateInTwo, 4, RESULT_MATE, SOLVE_BREAK},       {mateInTwo, 5, RESULT_NO_MATE, SOLVE_BREAK},
+      {mateInTwo, 3, RESULT_MATE, SOLVE_RUN},         {mateInTwo, 1, RESULT_MATE, SOLVE_RUN},
+      {noMateInTwo, 4, RESULT_MATE, SOLVE_BREAK},     {noMateInTwo, 6, RESULT_NO_MATE, SOLVE_BREAK},
+      {noMateInTwo, 3, RESULT_NO_MATE, SOLVE_RUN},    {noMateInTwo, 2, RESULT_NO_MATE, SOLVE_RUN},
+  };
   for (const TCase& c : cases) {
-    TSearchFixture f("8/8/8/4k3/8/4K3/8/7Q w - -", 3);
-    const TSearchResult unpaused = FindMate(f.get());
+    SCOPED_TRACE(std::string(c.fen) + " pause plies " + std::to_string(c.pausePlies));
+    TSearchFixture f(c.fen, 3);
     f.problem.SetResumeState(SOLVE_RUN, -1);
     f.problem.m_shPausePlies = c.pausePlies;
     f.problem.SetSolveState(SOLVE_BREAK, -1);
-    const TSearchResult paused = FindMate(f.get());
-    if (c.stateAfter == SOLVE_RUN) {
-      EXPECT_EQ(paused, unpaused) << "pause plies " << c.pausePlies;
-    } else {
-      EXPECT_EQ(paused, c.expected) << "pause plies " << c.pausePlies;
-    }
-    EXPECT_EQ(f.problem.m_nSolveState.load(), c.stateAfter) << "pause plies " << c.pausePlies;
+    EXPECT_EQ(FindMate(f.get()), c.expected);
+    EXPECT_EQ(f.problem.m_nSolveState.load(), c.stateAfter);
   }
 }
 
-// A second thread raises pauses aimed at one depth while the search runs; the
-// paused nodes search the interrupted move again, so no answer changes.
+// Raises a break on its own thread each time the search asks for one; the
+// search waits at its poll until the break is in force, so every break
+// comes at a known point of the search.
+class TBreakRaiser {
+ public:
+  TBreakRaiser(TProblem& problem, uint16_t pausePlies)
+      : m_Problem(problem), m_nPausePlies(pausePlies), m_Thread([this] { Run(); }) {}
+  ~TBreakRaiser() {
+    {
+      std::lock_guard<std::mutex> lock(m_Mutex);
+      m_bQuit = true;
+    }
+    m_Changed.notify_all();
+    m_Thread.join();
+  }
+  // On the searching thread: false when the break did not come in time.
+  bool Raise() {
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    ++m_nAsked;
+    m_Changed.notify_all();
+    return m_Changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_nRaised == m_nAsked; });
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    for (;;) {
+      m_Changed.wait(lock, [this] { return m_bQuit || m_nRaised < m_nAsked; });
+      if (m_bQuit) return;
+      m_Problem.SetResumeState(SOLVE_RUN, -1);
+      m_Problem.m_shPausePlies = m_nPausePlies;
+      m_Problem.SetSolveState(SOLVE_BREAK, -1);
+      ++m_nRaised;
+      m_Changed.notify_all();
+    }
+  }
+
+  TProblem& m_Problem;
+  const uint16_t m_nPausePlies;
+  std::mutex m_Mutex;
+  std::condition_variable m_Changed;
+  int m_nAsked = 0;
+  int m_nRaised = 0;
+  bool m_bQuit = false;
+  std::thread m_Thread;
+};
+
+// What the candidate polls of one search saw while breaks were raised.
+struct TBreakLog {
+  TProblem* problem = nullptr;
+  TBreakRaiser* raiser = nullptr;
+  int pausePlies = 0;
+  int polls = 0;       // polls of nodes at most one ply above the break depth
+  int nextBreak = 1;   // the one of them that asks for the next break
+  int raised = 0;
+  int postponed = 0;   // a break taken after the node's first candidate: that move is searched again
+  int endedBelow = 0;  // a break aimed above the node ended it
+  bool late = false;
+};
+TBreakLog* g_breakLog = nullptr;
+
+// Asks for a break, when none is in force, at polls of nodes at most one ply
+// above the break depth, where it soon cuts a search short; spaced a little
+// wider each time, so that a move searched again is not cut short for ever.
+void RaiseBreaksAtPolls(const TChessboard* node, int index, TPoll poll) {
+  TBreakLog& log = *g_breakLog;
+  if (poll == TPoll::Resumed && index > 0) ++log.postponed;
+  if (poll == TPoll::EndBelow) ++log.endedBelow;
+  if (node->m_shPliesLeft > log.pausePlies + 1 || poll == TPoll::Resumed) return;
+  if (++log.polls < log.nextBreak || log.problem->m_nSolveState.load() != SOLVE_RUN) return;
+  log.nextBreak = log.polls + log.polls / 8 + 1;
+  if (log.raiser->Raise())
+    ++log.raised;
+  else
+    log.late = true;
+}
+
+// A second thread raises breaks aimed at one depth while the search runs;
+// the nodes below end, the node at the break depth searches the interrupted
+// move again, so no answer changes.
 TEST(FindMateSolveState, PausesDuringTheSearchChangeNoAnswer) {
   const char* const fens[] = {"7k/8/7K/8/8/8/8/6R1 w - -", "r5k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -",
-                              "8/8/8/4k3/8/4K3/8/7Q w - -", "k7/8/1K6/8/8/8/8/1Q6 w - -"};
+                              "8/8/8/4k3/8/4K3/8/7Q w - -", "k7/8/2K5/8/8/8/8/7R w - -"};
+  int postponed = 0, endedBelow = 0;
   for (uint8_t mode = 0; mode <= 2; ++mode)
     for (uint16_t pausePlies = 2; pausePlies <= 5; ++pausePlies)
       for (const char* fen : fens) {
+        SCOPED_TRACE(std::string(fen) + " pause " + std::to_string(pausePlies) + " mode " + std::to_string(mode));
         TSearchFixture f(fen, 5);
         const TSearchResult unpaused = FindMate(f.get());
         f.problem.m_cPostponeMode = mode;
-        std::atomic<bool> done{false};
-        std::thread pauser([&] {
-          for (int k = 0; k < 30 && !done.load(); ++k) {
-            f.problem.SetResumeState(SOLVE_RUN, -1);
-            f.problem.m_shPausePlies = pausePlies;
-            f.problem.SetSolveState(SOLVE_BREAK, -1);
-            while (!done.load() && f.problem.m_nSolveState.load() == SOLVE_BREAK) platform::SleepMs(0);
-            platform::SleepMs(1);
-          }
-        });
-        const TSearchResult paused = FindMate(f.get());
-        done = true;
-        pauser.join();
-        EXPECT_EQ(paused, unpaused) << fen << " pause " << pausePlies << " mode " << int(mode);
+        TBreakLog log;
+        log.problem = &f.problem;
+        log.pausePlies = pausePlies;
+        TSearchResult paused;
+        {
+          TBreakRaiser raiser(f.problem, pausePlies);
+          log.raiser = &raiser;
+          g_breakLog = &log;
+          SetFindMatePollObserver(&RaiseBreaksAtPolls);
+          paused = FindMate(f.get());
+          SetFindMatePollObserver(nullptr);
+          g_breakLog = nullptr;
+        }
+        EXPECT_EQ(paused, unpaused);
+        EXPECT_FALSE(log.late);
+        EXPECT_GT(log.raised, 0);
+        // The root (5 plies) takes every break still in force: all were consumed.
+        EXPECT_EQ(f.problem.m_nSolveState.load(), SOLVE_RUN);
+        postponed += log.postponed;
+        endedBelow += log.endedBelow;
       }
+  EXPECT_GT(postponed, 0);
+  EXPECT_GT(endedBelow, 0);
 }
 
 // ---- workers ----
@@ -267,7 +365,11 @@ TEST(FindMateWorkers, NodeTwoPliesBelowTheRootHandsItsListToALevel) {
   f.problem.m_nThreadsPerLevel = 64;
   NodeContext(f.get()).m_nWorkerCount = 64;
   f.problem.m_nSchedulerLevels = 0;
+  const uint64_t levelsBefore = LevelEvents().m_nLevelsStarted.load();
+  const uint64_t workersBefore = LevelEvents().m_nWorkersSearching.load();
   EXPECT_EQ(FindMate(f.get()), RESULT_MATE);
+  EXPECT_EQ(LevelEvents().m_nLevelsStarted.load(), levelsBefore + 1);  // the node's list, not the node, was searched
+  EXPECT_GT(LevelEvents().m_nWorkersSearching.load(), workersBefore + 1);
 }
 
 TEST(FindMateWorkers, StopMakesTheLevelReturnZero) {
@@ -277,9 +379,11 @@ TEST(FindMateWorkers, StopMakesTheLevelReturnZero) {
   f.problem.SetSolveState(SOLVE_STOP, -1);
   TMoveList moves;
   BuildWhiteMoves(f.get(), moves);
+  const uint64_t levelsBefore = LevelEvents().m_nLevelsStarted.load();
   EXPECT_EQ((FindMateMultithreadingLevel<false, kThreadModeFindMate>(f.get(), static_cast<uint8_t>(moves.Size()),
                                                                       moves.m_aMoves)),
             RESULT_NO_MATE);
+  EXPECT_EQ(LevelEvents().m_nLevelsStarted.load(), levelsBefore);  // no worker was started
 }
 
 TEST(FindMateWorkers, MultithreadingLevelsOneNeverStartsALevel) {

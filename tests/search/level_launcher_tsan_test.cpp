@@ -43,20 +43,32 @@ TEST(LevelLauncherThreads, AStopForTheCallingThreadEndsEveryWorker) {
   pb.Context().m_nThreadId = 0;
   TMoveList list;
   BuildWhiteMoves(pb.Position(), list);
+  const uint8_t n = static_cast<uint8_t>(list.Size());
+  const uint8_t threads = PlanLevel(pb.Position(), n, list.m_aMoves)->m_nThreads;
+  ASSERT_EQ(threads, 4);
+  TLevelEvents& events = LevelEvents();
+  const uint64_t searching = events.m_nWorkersSearching.load(), ended = events.m_nWorkersEnded.load();
+  const uint64_t forwarded = events.m_nStopsForwarded.load(), endedByStop = events.m_nLevelsEndedByOwnStop.load();
   pb.problem->SetSolveState(SOLVE_PAUSE, kAllThreads);
   std::atomic<int> result{-1};
-  std::thread caller([&] {
-    result = FindMateMultithreadingLevel<false, 0>(pb.Position(), static_cast<uint8_t>(list.Size()), list.m_aMoves);
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(result.load(), -1);  // held by the pause
+  std::thread caller([&] { result = FindMateMultithreadingLevel<false, 0>(pb.Position(), n, list.m_aMoves); });
+  // Every worker has begun its search, and the pause holds it.
+  const auto start = std::chrono::steady_clock::now();
+  while (events.m_nWorkersSearching.load() - searching < threads &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(events.m_nWorkersSearching.load() - searching, threads);
+  EXPECT_EQ(events.m_nWorkersEnded.load(), ended);
+  EXPECT_EQ(result.load(), -1);
   pb.problem->SetSolveState(SOLVE_STOP, 0);
   caller.join();
   EXPECT_EQ(result.load(), RESULT_NO_MATE);
+  EXPECT_EQ(events.m_nWorkersEnded.load() - ended, threads);
+  EXPECT_EQ(events.m_nLevelsEndedByOwnStop.load() - endedByStop, 1u);
+  EXPECT_GE(events.m_nStopsForwarded.load() - forwarded, 1u);
   EXPECT_EQ(pb.problem->m_nSolveState.load(), SOLVE_STOP);
   EXPECT_EQ(pb.problem->m_nSolveStateThreadId.load(), 0);
 }
-
 
 // FindMate one full move below the line's start (where a first-move worker
 // hands its replies' White nodes to levels) with `levels` multithreading
@@ -73,8 +85,8 @@ TSearchResult FindMateWithLevels(const char* fen, uint16_t plies, uint8_t levels
 }
 
 std::atomic<int> g_nWorkerEntriesDropped{0};
-void CountDroppedWorkerEntries(TChessboard* position, const char*) {
-  if (position == nullptr) g_nWorkerEntriesDropped.fetch_add(1);
+void CountDroppedWorkerEntries(const TChessboard* key) {
+  if (key != nullptr) g_nWorkerEntriesDropped.fetch_add(1);
 }
 
 // The same answers with one thread and with 2 levels of 4 threads, twice;
@@ -88,7 +100,7 @@ TEST(LevelLauncherThreads, FindMateAnswersTheSameSingleThreadedAndWithTwoLevelsO
       "8/8/8/3k4/8/8/8/R3K3 w - - 0 1",  // no mate in 7
       "8/8/8/8/8/1k6/8/1K1Q4 w - - 0 1",
   };
-  SetProgressCallback(&CountDroppedWorkerEntries);
+  SetProgressEntryDropCallback(&CountDroppedWorkerEntries);
   int mating = 0;
   for (const char* fen : fens) {
     const TSearchResult single = FindMateWithLevels(fen, 13, 1);
@@ -99,7 +111,7 @@ TEST(LevelLauncherThreads, FindMateAnswersTheSameSingleThreadedAndWithTwoLevelsO
       EXPECT_GE(g_nWorkerEntriesDropped.load(), 4) << fen << ": no level ran";
     }
   }
-  SetProgressCallback(nullptr);
+  SetProgressEntryDropCallback(nullptr);
   EXPECT_GT(mating, 0);
   EXPECT_LT(mating, static_cast<int>(std::size(fens)));
 }

@@ -52,12 +52,18 @@ TEST(MateInOne, RandomPlacementsAgreeWithOracle) {
 
 TEST(MateInOne, RandomLinesAgreeWithOracle) {
   std::mt19937 rng(77);
+  int checked = 0, mates = 0;
   for (int i = 0; i < 300; ++i) {
     const std::vector<std::string>& fens = LineStartFens();
     TLinePosition line = PlayRandomLine(fens[i % fens.size()], 2 * (1 + i % 4), rng);
     if (!line.reference.whiteToMove || oracle::LegalMoves(line.reference).empty()) continue;
+    ++checked;
+    mates += oracle::WhiteMatesIn(line.reference, 1);
     ExpectAgreesWithOracle(line);
   }
+  // Lines end early only at a position without moves: nearly all are checked.
+  EXPECT_GE(checked, 280);
+  EXPECT_GT(mates, 0);
 }
 
 struct TCase {
@@ -184,17 +190,38 @@ TEST(MateInOne, EnPassantMates) {
   }
 }
 
+// Without a queen, with at most one rook, bishop or knight, the black king
+// off the edge and the White king more than three squares away, the black
+// king's free squares decide before any move is tried: too many rule a mate
+// out, a few narrow the direct checks to pawn checks. The per-thread counts
+// show which way each scan went; the answers still agree with the oracle.
 TEST(MateInOne, MaterialShortcut) {
-  // King, knight and pawns; the black king off the edge with free squares.
-  const char* fens[] = {
-      "8/8/8/3k4/8/8/3N4/K7 w - -",          // many free squares: no mate, nothing tried
-      "8/2ppp3/8/3k4/8/1N6/8/K7 w - -",      // three free squares on one rank
-      "8/8/2ppp3/3k4/8/2P5/8/K2N4 w - -",
-      "8/8/3p4/2pkp3/1P3P2/8/8/K2N4 w - -",
+  enum TPath { kFullScan, kRuledOut, kPawnChecksOnly };
+  const struct {
+    const char* fen;
+    TPath path;
+    const char* what;
+  } cases[] = {
+      {"8/8/8/3k4/8/8/3N4/K7 w - -", kRuledOut, "knight, eight free squares"},
+      {"8/8/2ppp3/2pk4/4p3/1N6/8/K7 w - -", kRuledOut, "knight, three free squares not on one rank"},
+      {"8/8/2ppp3/2pkp3/8/1N6/8/K7 w - -", kPawnChecksOnly, "knight, three free squares on one rank"},
+      {"8/8/8/3k4/8/8/8/K6R w - -", kRuledOut, "rook, eight free squares"},
+      {"8/8/8/3k4/8/8/2P5/K7 w - -", kRuledOut, "pawns only, a free square"},
+      {"8/8/2ppp3/2pkp3/3p4/8/8/K5B1 w - -", kPawnChecksOnly, "bishop, two free squares off a diagonal"},
+      {"8/8/8/3k4/8/8/2KN4/8 w - -", kFullScan, "knight, White king three squares away"},
+      {"8/8/8/3k4/8/8/3N4/K1B5 w - -", kFullScan, "knight and bishop"},
+      {"8/8/8/3k4/8/8/2Q5/K7 w - -", kFullScan, "queen"},
+      {"3k4/8/8/8/8/8/3N4/K7 w - -", kFullScan, "black king on the edge"},
   };
-  for (const char* fen : fens) {
-    TLinePosition line = PositionFromFen(fen);
-    ExpectAgreesWithOracle(line);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ": " + c.fen);
+    TLinePosition line = PositionFromFen(c.fen);
+    ASSERT_FALSE(oracle::WhiteMatesIn(line.reference, 1));
+    ResetMaterialShortcutCounts();
+    ExpectAgreesWithOracle(line);  // two scans: plain and storing
+    const TMaterialShortcutCounts counts = MaterialShortcutCountsOfThread();
+    EXPECT_EQ(counts.ruledOut, c.path == kRuledOut ? 2u : 0u);
+    EXPECT_EQ(counts.pawnChecksOnly, c.path == kPawnChecksOnly ? 2u : 0u);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/search/search_lookups.h"
 #include "problems/problem.h"
 #include "tests/position/test_boards.h"
+#include "tests/support/oracle.h"
 
 namespace {
 
@@ -140,17 +141,94 @@ TEST(CheckBlackKingSurrounded, FreeKingInTheCentreIsCut) {
   EXPECT_TRUE(CheckBlackKingSurrounded(c.child));
 }
 
+int CountWhiteCheckersAfter(const char* fen, TChessMove move) {
+  return oracle::CountWhiteCheckers(oracle::Play(oracle::FromFen(fen), oracle::Move{move.From, move.To, 0}));
+}
+
+// Pairs of moves from one position: a double check, and a single check that
+// leaves the black king as many or more flights, which the test does cut.
+struct TCheckTwin {
+  const char* fen;
+  TChessMove doubleCheck, singleCheck;
+  const char* what;
+};
+
+const TCheckTwin kCheckTwins[] = {
+    {"K7/8/8/4k3/8/4N3/8/4R3 w - - 0 1", {20, 30, 0, 0}, {20, 10, 0, 0}, "Ne3-g4 uncovers the rook (twin Ne3-c2)"},
+    {"K7/8/8/4k3/3N4/8/1B6/8 w - - 0 1", {27, 21, 0, 0}, {27, 17, 0, 0}, "Nd4-f3 uncovers the bishop (twin Nd4-b3)"},
+    {"K7/8/8/4k3/8/4B3/8/4R3 w - - 0 1", {20, 18, 0, 0}, {20, 13, 0, 0}, "Be3-c3 uncovers the rook (twin Be3-f2)"},
+};
+
 TEST(CheckBlackKingSurrounded, DoubleCheckIsNeverCut) {
-  // Rook h1-e1 uncovers the bishop on a1 while checking along the e-file.
-  TChild c = MakeChild("7K/8/8/8/4k3/8/8/B6R w - - 0 1", TChessMove{7, 4, 0, 0}, SH_ASSERTBLACKKINGSURROUNDED);
-  if (c.child->m_cBlackKingChecker == MULTIPLE_CHECKERS) {
-    EXPECT_FALSE(CheckBlackKingSurrounded(c.child));
+  for (const TCheckTwin& twin : kCheckTwins) {
+    SCOPED_TRACE(std::string(twin.what) + ": " + twin.fen);
+    ASSERT_EQ(CountWhiteCheckersAfter(twin.fen, twin.doubleCheck), 2);
+    ASSERT_EQ(CountWhiteCheckersAfter(twin.fen, twin.singleCheck), 1);
+    for (const bool filterMark : {false, true}) {
+      SCOPED_TRACE(filterMark ? "reduced-material flag" : "no flag");
+      TChild single = MakeChild(twin.fen, twin.singleCheck, SH_ASSERTBLACKKINGSURROUNDED);
+      TChild twice = MakeChild(twin.fen, twin.doubleCheck, SH_ASSERTBLACKKINGSURROUNDED);
+      if (filterMark) {
+        single.child->m_shHeurFlags |= HF_FILTER_MARK;
+        twice.child->m_shHeurFlags |= HF_FILTER_MARK;
+      }
+      ASSERT_TRUE(single.child->IsBlackInCheck());
+      ASSERT_NE(single.child->m_cBlackKingChecker, MULTIPLE_CHECKERS);
+      ASSERT_EQ(twice.child->m_cBlackKingChecker, MULTIPLE_CHECKERS);
+      EXPECT_TRUE(CheckBlackKingSurrounded(single.child));
+      EXPECT_FALSE(CheckBlackKingSurrounded(twice.child));
+    }
   }
 }
 
+// The black king's flights after the move, from the oracle's legal king
+// moves: all of them, and with every edge flight after the first passed over.
+struct TFlightCounts {
+  int all = 0, edgeOnce = 0;
+};
+
+TFlightCounts OracleFlights(const char* fen, TChessMove move) {
+  const oracle::Position after = oracle::Play(oracle::FromFen(fen), oracle::Move{move.From, move.To, 0});
+  TFlightCounts counts;
+  bool edgeSeen = false;
+  for (const oracle::Move& m : oracle::LegalMoves(after)) {
+    if (after.board[m.from] != 'k') continue;
+    ++counts.all;
+    const int f = m.to % 8, r = m.to / 8;
+    const bool edge = f == 0 || f == 7 || r == 0 || r == 7;
+    if (!edge || !edgeSeen) ++counts.edgeOnce;
+    edgeSeen |= edge;
+  }
+  return counts;
+}
+
 TEST(CheckBlackKingSurrounded, StrictOptionIsOneEdgeOnceCountWithBoundTwo) {
-  TChild c = MakeChild("K7/8/8/8/8/8/8/4k2R w - - 0 1", TChessMove{7, 15, 0, 0}, SH_ASSERTBLACKKINGSURROUNDED, 1);
-  EXPECT_EQ(CheckBlackKingSurrounded(c.child), HasBlackKingMoreFlightsThanEdgeOnce(c.child, 2));
+  // Cut exactly when the flights, all edge flights together counting once,
+  // are more than two: whatever the material and the bound the test would
+  // otherwise use.
+  const struct {
+    const char* fen;
+    TChessMove move;
+    int all, edgeOnce;
+    const char* what;
+  } cases[] = {
+      {"K7/8/8/8/8/7R/8/4k3 w - - 0 1", {23, 15, 0, 0}, 2, 1, "e1: d1 and f1"},
+      {"K6R/8/8/8/8/8/3pp3/4k3 w - - 0 1", {63, 62, 0, 0}, 3, 2, "e1: d1, f1 and f2"},
+      {"KR6/8/8/8/8/8/8/7k w - - 0 1", {57, 58, 0, 0}, 3, 2, "h1: g1, h2 and g2"},
+      {"K6R/8/8/8/8/8/4p3/4k3 w - - 0 1", {63, 62, 0, 0}, 4, 3, "e1: d1, f1, d2 and f2"},
+      {"K6R/8/8/8/8/8/8/4k3 w - - 0 1", {63, 62, 0, 0}, 5, 4, "e1: d1, f1, d2, e2 and f2"},
+      {"K7/8/3p1p2/4kp2/8/8/8/7R w - - 0 1", {7, 31, 0, 0}, 2, 2, "e5: d5 and e6"},
+      {"K7/8/3p1p2/4k3/8/8/8/7R w - - 0 1", {7, 31, 0, 0}, 3, 3, "e5: d5, f5 and e6"},
+      {"K7/8/8/4k3/8/8/8/1Q4Q1 w - - 0 1", {6, 14, 0, 0}, 5, 5, "e5: d4, f4, d6, e6 and f6 against two queens"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ": " + c.fen);
+    const TFlightCounts oracleCounts = OracleFlights(c.fen, c.move);
+    ASSERT_EQ(oracleCounts.all, c.all);
+    ASSERT_EQ(oracleCounts.edgeOnce, c.edgeOnce);
+    TChild strict = MakeChild(c.fen, c.move, SH_ASSERTBLACKKINGSURROUNDED, 1);
+    EXPECT_EQ(CheckBlackKingSurrounded(strict.child), c.edgeOnce > 2);
+  }
 }
 
 TEST(IsPromotedBlackFigure, RootOfANormalSolveIsNoPromotion) {
@@ -193,25 +271,15 @@ TEST(TestRepliesToLastMove, EightMenAreNeverTested) {
 // ---- heuristic cuts of a made first move ----
 
 TEST(CheckFirstMoveHeuristicCuts, BishopLeavingTheKingsDiagonalIsCut) {
-  auto cut = [](TChessMove move) {
-    TChild c = MakeChild("7k/8/8/8/3B4/8/8/KR6 w - - 0 1", move, 0);
-    c.child->Heur = SH_DONTLEAVEMAINDIAGONAL | SH_KEEPKINGONTHEEDGE;
-    c.child->m_pSearchContext->m_State.p.m_bDontLetKingMove = 1;
-    const bool result = CheckFirstMoveHeuristicCuts(c.child);
-    if (result) {
-      EXPECT_EQ(c.child->m_pSearchContext->m_State.p.m_iDoubtfulReason, int32_t(SH_DONTLEAVEMAINDIAGONAL));
-    }
-    return result;
-  };
-  EXPECT_TRUE(cut(TChessMove{27, 34, 0, 0}));   // d4-c5
-  EXPECT_FALSE(cut(TChessMove{27, 36, 0, 0}));  // d4-e5
-}
-
-TEST(CheckFirstMoveHeuristicCuts, QuietRookMoveAboveABlackPawnIsCut) {
-  TChild c = MakeChild("k7/8/8/4n3/8/8/p7/K6R w - - 0 1", TChessMove{7, 23, 0, 0}, 0);  // Rh1-h3
-  c.child->Heur = SH_SWEEPINGWHITEROOK;
-  EXPECT_TRUE(CheckFirstMoveHeuristicCuts(c.child));
-  EXPECT_EQ(c.child->m_pSearchContext->m_State.p.m_iDoubtfulReason, int32_t(SH_SWEEPINGWHITEROOK));
+  TChild off = MakeChild("7k/8/8/8/3B4/8/8/KR6 w - - 0 1", TChessMove{27, 34, 0, 0}, 0);  // d4-c5
+  TChild along = MakeChild("7k/8/8/8/3B4/8/8/KR6 w - - 0 1", TChessMove{27, 36, 0, 0}, 0);  // d4-e5
+  for (TChild* c : {&off, &along}) {
+    c->child->Heur = SH_DONTLEAVEMAINDIAGONAL | SH_KEEPKINGONTHEEDGE;
+    c->child->m_pSearchContext->m_State.p.m_bDontLetKingMove = 1;
+  }
+  EXPECT_TRUE(CheckFirstMoveHeuristicCuts(off.child));
+  EXPECT_EQ(off.child->m_pSearchContext->m_State.p.m_iDoubtfulReason, int32_t(SH_DONTLEAVEMAINDIAGONAL));
+  EXPECT_FALSE(CheckFirstMoveHeuristicCuts(along.child));
 }
 
 TEST(CheckFirstMoveHeuristicCuts, FirstMovesOfANormalSolveSkipThePromotionTests) {

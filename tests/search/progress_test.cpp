@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/heuristics/heuristic_flags.h"
 #include "engine/search/progress.h"
+#include "platform/solver_error.h"
 #include "problems/problem.h"
 #include "tests/position/test_boards.h"
 
@@ -80,7 +83,7 @@ TEST(ProgressLine, LongLinesShowAtMost24MovesPerStep) {
     const std::string text = FormatProgressLine(line.Last());
     EXPECT_EQ(CountOf(text, ", ") - 1, c.shown);  // the first comma follows the pass
     EXPECT_EQ(BuildGUIProgressMoves(line.Last()), 0u);
-    EXPECT_EQ(ProgressLineMoves.size(), c.shown);
+    EXPECT_EQ(ProgressLineMovesSnapshot().size(), c.shown);
   }
 }
 
@@ -90,29 +93,66 @@ TEST(ProgressLine, GuiMovesComeRootFirst) {
   line.Play(1, 9);
   line.Play(56, 57);
   EXPECT_EQ(BuildGUIProgressMoves(line.Play(9, 10)), 0u);
-  ASSERT_EQ(ProgressLineMoves.size(), 2u);
-  const ProgressLineMove& first = ProgressLineMoves[0];
+  const std::vector<ProgressLineMove> moves = ProgressLineMovesSnapshot();
+  ASSERT_EQ(moves.size(), 2u);
+  const ProgressLineMove& first = moves[0];
   EXPECT_EQ(first.m_sText, "Qb1-b2");
   EXPECT_EQ(first.m_shPliesBefore, 5);
   EXPECT_EQ(first.m_shPliesMade, 1);
   EXPECT_EQ(first.m_nThreadId, 4);
   EXPECT_EQ(first.m_aBoard[9], line.plies[0].m_aBoard[9]);
-  EXPECT_EQ(ProgressLineMoves[1].m_sText, "Ka8-b8");
-  EXPECT_EQ(ProgressLineMoves[1].m_shPliesMade, 2);
+  EXPECT_EQ(moves[1].m_sText, "Ka8-b8");
+  EXPECT_EQ(moves[1].m_shPliesMade, 2);
+
+  // The window keeps its own values in the line it visits.
+  VisitProgressLineMoves([](std::vector<ProgressLineMove>& shown) { shown[1].m_qwWindow1 = 77; });
+  EXPECT_EQ(ProgressLineMovesSnapshot()[1].m_qwWindow1, 77u);
 
   line.root->Heur = SH_ASSERTBLACKKINGSURROUNDED;
   EXPECT_EQ(BuildGUIProgressMoves(line.root.get()), SH_ASSERTBLACKKINGSURROUNDED);
-  EXPECT_TRUE(ProgressLineMoves.empty());
+  EXPECT_TRUE(ProgressLineMovesSnapshot().empty());
 }
 
 TEST(ProgressHook, CallsTheInstalledReceiver) {
   static int calls = 0;
   TLine line("7k/8/8/8/8/8/8/K7 w - -", 3);
   SetProgressCallback([](TChessboard*, const char* text) { calls += text == nullptr ? 1 : 10; });
-  ReportProgress(line.root.get(), nullptr);
+  EXPECT_TRUE(ReportProgress(line.root.get(), nullptr));
   SetProgressCallback(nullptr);
-  ReportProgress(line.root.get(), nullptr);
+  EXPECT_FALSE(ReportProgress(line.root.get(), nullptr));
   EXPECT_EQ(calls, 1);
+}
+
+// A level's dropped entry reaches the drop hook with its key, never the
+// progress hook (whose text stays a text).
+TEST(ProgressHook, DroppedEntriesHaveTheirOwnHook) {
+  static int progressCalls = 0;
+  static const TChessboard* dropped = nullptr;
+  TLine line("7k/8/8/8/8/8/8/K7 w - -", 3);
+  SetProgressCallback([](TChessboard*, const char*) { ++progressCalls; });
+  EXPECT_FALSE(ReportProgressEntryDropped(line.root.get()));  // no drop hook yet
+  SetProgressEntryDropCallback([](const TChessboard* key) { dropped = key; });
+  EXPECT_TRUE(ReportProgressEntryDropped(line.root.get()));
+  SetProgressEntryDropCallback(nullptr);
+  SetProgressCallback(nullptr);
+  EXPECT_EQ(dropped, line.root.get());
+  EXPECT_EQ(progressCalls, 0);
+}
+
+// A hook that throws never reaches the search: the report is dropped, the
+// error's text goes to the log (the error stream without a window).
+TEST(ProgressHook, AThrowingHookIsLoggedAndTheSearchGoesOn) {
+  TLine line("7k/8/8/8/8/8/8/K7 w - -", 3);
+  SetProgressCallback([](TChessboard*, const char*) { throw SolverError("window gone"); });
+  SetProgressEntryDropCallback([](const TChessboard*) { throw std::runtime_error("no such entry"); });
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(ReportProgress(line.root.get(), nullptr));
+  EXPECT_TRUE(ReportProgressEntryDropped(line.root.get()));
+  const std::string log = testing::internal::GetCapturedStderr();
+  SetProgressCallback(nullptr);
+  SetProgressEntryDropCallback(nullptr);
+  EXPECT_NE(log.find("Progress report dropped: window gone\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Progress entry drop failed: no such entry\n"), std::string::npos) << log;
 }
 
 }  // namespace

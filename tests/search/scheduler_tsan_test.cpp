@@ -27,7 +27,7 @@ struct TRoot {
 // ---- level worker slots ----
 
 void StartSlot(TThreadSlot& slot, TChessboard* root) {
-  slot.m_pRootCopy = std::make_unique<TChessboard>(*root, true);
+  slot.m_pRootCopy = CopyContextBoard(*root);
   slot.m_pNode = slot.m_pRootCopy.get();
   slot.m_pNode->m_pSearchContext = slot.m_pRootCopy->m_pSearchContext;
   TThreadSlot* raw = &slot;

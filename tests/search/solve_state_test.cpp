@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "engine/search/solve_state.h"
 #include "problems/problem.h"
@@ -109,10 +112,39 @@ TEST(SolveState, ProgressPercentage) {
   UpdateProgressPercentage(&problem);
   EXPECT_EQ(problem.m_nProgressCounter.load(), 30u);
 
-  problem.m_bPercentFrozen = 0;
-  problem.m_nFirstMoveCount = 0;  // no divisor: stored as it comes
-  UpdateProgressPercentage(&problem);
-  EXPECT_TRUE(std::isinf(problem.m_fProgressPercent.load()));
+}
+
+// Without a divisor (no first moves yet) the percentage the console and the
+// window show is what a division by zero gave: "inf" once a first move is
+// done, "-nan" for none (the counter wrapped to 0).
+TEST(SolveState, ProgressPercentageWithoutDivisorShowsInfinityOrNotANumber) {
+  const struct {
+    uint32_t counterBefore;
+    uint8_t firstMoves;
+    uint64_t passes;
+    const char* shown;
+  } cases[] = {
+      {0, 4, 1, "25.0"},          // a divisor: the plain percentage
+      {29, 0, 3, "inf"},          // no first moves
+      {5, 7, 0, "inf"},           // no expected passes
+      {UINT32_MAX, 0, 1, "-nan"},  // nothing done and no divisor: 0 / 0
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    TProblem problem(1u);
+    problem.m_nProgressCounter = c.counterBefore;
+    problem.m_nFirstMoveCount = c.firstMoves;
+    problem.m_nExpectedPasses = c.passes;
+    UpdateProgressPercentage(&problem);
+    char text[32];
+    std::snprintf(text, sizeof(text), "%0.1f", static_cast<double>(problem.m_fProgressPercent.load()));
+    EXPECT_STREQ(text, c.shown);
+    // The status line shows the same value.
+    ContextBoard root = ContextBoardFromFen("7k/8/8/8/8/8/8/K7 w - -", 3);
+    root->m_pProblem = &problem;
+    root->m_cPass = 1;
+    EXPECT_EQ(FormatProgressLine(root.get()), std::string("Pass 1, ") + c.shown + "% 0             \r");
+  }
 }
 
 TEST(SolveState, DepthFromMoves) {

@@ -7,10 +7,30 @@
 #include "engine/search/uncapturable_check.h"
 #include "problems/problem.h"
 #include "tests/position/test_boards.h"
+#include "tests/support/oracle.h"
 
 namespace {
 
 Square Sq(const char* name) { return MakeSquare(name[0] - 'a', name[1] - '1'); }
+
+// The oracle's answer: some legal checking move of the White man on `square`
+// after which no legal Black reply captures the moved man (en passant
+// included).
+bool OracleHasUncapturableCheck(const char* fen, int square) {
+  const oracle::Position pos = oracle::FromFen(fen);
+  for (const oracle::Move& move : oracle::LegalMoves(pos)) {
+    if (move.from != square) continue;
+    const oracle::Position after = oracle::Play(pos, move);
+    if (!oracle::InCheck(after)) continue;
+    bool taken = false;
+    for (const oracle::Move& reply : oracle::LegalMoves(after)) {
+      const bool enPassant = after.board[reply.from] == 'p' && reply.to == after.epSquare;
+      taken |= (enPassant ? reply.to + 8 : reply.to) == move.to;
+    }
+    if (!taken) return true;
+  }
+  return false;
+}
 
 TEST(UncapturableCheck, AnswersTable) {
   struct TCase {
@@ -18,31 +38,26 @@ TEST(UncapturableCheck, AnswersTable) {
     const char* square;
     uint8_t expected;
   } cases[] = {
-      {"7k/8/8/8/8/8/8/K2Q4 w - -", "e4", 0},   // empty square
-      {"7k/8/8/8/8/8/8/K2Q4 w - -", "d1", 1},   // Qd4+ or Qh5+ cannot be taken
-      {"7k/6p1/8/8/8/8/8/K5Q1 w - -", "g1", 1}, // Qg1-a7? no: some check stays safe
-      {"7k/6pp/8/8/8/8/8/K6R w - -", "h1", 0},  // Rh1 has no safe check (h7 pawn blocks, Rxh7 is taken)
-      {"6k1/8/8/8/8/8/8/K4N2 w - -", "f1", 1},  // Nf1-e3/h2 ... Ne3 no check; knight check from h6? no: Nf1-h2 no
+      {"7k/8/8/8/8/8/8/K2Q4 w - -", "e4", 0},     // empty square
+      {"7k/8/8/8/8/8/8/K2Q4 w - -", "d1", 1},     // Qd4+ or Qd8+ cannot be taken
+      {"7k/8/8/8/8/8/8/K2Q4 w - -", "a1", 0},     // the king gives no check
+      {"7k/6p1/8/8/8/8/8/K5Q1 w - -", "g1", 1},   // Qh1+ along the open h-file
+      {"7k/6pp/8/8/8/8/8/K6R w - -", "h1", 0},    // only Rxh7+, and the king takes back
+      {"6k1/8/8/8/8/8/8/K4N2 w - -", "f1", 0},    // the knight has no checking move
+      {"6k1/8/8/8/6N1/8/8/K7 w - -", "g4", 1},    // Nf6+ and Nh6+ stand safe
+      {"6k1/6p1/8/8/6N1/8/8/K7 w - -", "g4", 0},  // the g7 pawn takes on f6 and on h6
+      {"7k/8/8/8/8/8/K7/6R1 w - -", "g1", 1},     // Rh1+
+      {"7k/8/8/8/8/8/K7/1r4R1 w - -", "g1", 0},   // Rh1+ is taken along the rank, Rg8+ by the king
+      {"7k/8/8/8/3N4/8/8/B6K w - -", "d4", 1},    // a knight move uncovers the bishop
   };
   for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.fen) + " " + c.square);
+    ASSERT_EQ(OracleHasUncapturableCheck(c.fen, Sq(c.square)), c.expected == 1);
     ContextBoard board = ContextBoardFromFen(c.fen, 3);
-    (void)c.expected;
-    const uint8_t answer = HasUncapturableCheckByFigure(board.get(), Sq(c.square));
-    if (std::string(c.square) == "e4") {
-      EXPECT_EQ(answer, 0) << c.fen;
-    }
-    EXPECT_EQ(answer, HasUncapturableCheckByFigureIgnoringRepetition(board.get(), Sq(c.square))) << c.fen;
+    EXPECT_EQ(HasUncapturableCheckByFigure(board.get(), Sq(c.square)), c.expected);
+    // Without a played line there is nothing to repeat.
+    EXPECT_EQ(HasUncapturableCheckByFigureIgnoringRepetition(board.get(), Sq(c.square)), c.expected);
   }
-}
-
-TEST(UncapturableCheck, QueenCheckThatBlackCanTakeDoesNotCount) {
-  // Qd1 checks only from squares next to the king or covered by the rook.
-  ContextBoard safe = ContextBoardFromFen("7k/8/8/8/8/8/8/K2Q4 w - -", 3);
-  EXPECT_EQ(HasUncapturableCheckByFigure(safe.get(), Sq("d1")), 1);
-  ContextBoard covered = ContextBoardFromFen("k7/8/8/8/8/8/1r6/K1Q5 w - -", 3);
-  // Every queen check (c8? no, Qc1 checks on the c-file? king on a8: Qc6+, Qc8+ ...) is answered only when taken.
-  const uint8_t answer = HasUncapturableCheckByFigure(covered.get(), Sq("c1"));
-  EXPECT_LE(answer, 1);
 }
 
 TEST(UncapturableCheck, BlackToMoveAsksAfterAPass) {
@@ -94,12 +109,41 @@ TEST(CutTests, BishopLeavingTheKingsDiagonalTable) {
   }
 }
 
+// How many White men check the black king after the move (2: a double check).
+int CountWhiteCheckersAfter(const char* fen, const char* from, const char* to) {
+  return oracle::CountWhiteCheckers(oracle::Play(oracle::FromFen(fen), oracle::Move{Sq(from), Sq(to), 0}));
+}
+
 TEST(CutTests, AssertSurroundedNeverCutsADoubleCheck) {
-  TCutFixture f("4k3/8/8/8/8/8/4R3/K3B3 w - -");
-  f.board->m_shHeurFlags |= HF_FILTER_MARK;
-  TChessboard* child = f.Play("e1", "b4", SH_ASSERTBLACKKINGSURROUNDED, false);  // discovered Re2+ and Bb4? single
-  if (child->m_cBlackKingChecker == MULTIPLE_CHECKERS) {
-    EXPECT_FALSE(IsCutAfterWhiteMove(child).m_bCut);
+  // One position, two moves: a double check, and a single check that leaves
+  // the king as many or more flights and is cut by the flight test.
+  const struct {
+    const char* fen;
+    const char* from;
+    const char* twice;
+    const char* once;
+  } cases[] = {
+      {"K7/8/8/4k3/8/4N3/8/4R3 w - -", "e3", "g4", "c2"},  // the knight uncovers the rook
+      {"K7/8/8/4k3/3N4/8/1B6/8 w - -", "d4", "f3", "b3"},  // the knight uncovers the bishop
+      {"K7/8/8/4k3/8/4B3/8/4R3 w - -", "e3", "c3", "f2"},  // the bishop uncovers the rook
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fen) + " " + c.from + "-" + c.twice);
+    ASSERT_EQ(CountWhiteCheckersAfter(c.fen, c.from, c.twice), 2);
+    ASSERT_EQ(CountWhiteCheckersAfter(c.fen, c.from, c.once), 1);
+    for (const bool filterMark : {true, false}) {
+      TCutFixture f(c.fen);
+      if (filterMark) f.board->m_shHeurFlags |= HF_FILTER_MARK;
+      TChessboard* once = f.Play(c.from, c.once, SH_ASSERTBLACKKINGSURROUNDED, false);
+      ASSERT_TRUE(once->IsBlackInCheck());
+      ASSERT_NE(once->m_cBlackKingChecker, MULTIPLE_CHECKERS);
+      if (filterMark) {
+        EXPECT_TRUE(IsCutAfterWhiteMove(once).m_bCut);
+      }
+      TChessboard* twice = f.Play(c.from, c.twice, SH_ASSERTBLACKKINGSURROUNDED, false);
+      ASSERT_EQ(twice->m_cBlackKingChecker, MULTIPLE_CHECKERS);
+      EXPECT_FALSE(IsCutAfterWhiteMove(twice).m_bCut) << (filterMark ? "with" : "without") << " the filter mark";
+    }
   }
   EXPECT_TRUE(HasCutTestHeuristics(SH_ASSERTBLACKKINGSURROUNDED));
   EXPECT_FALSE(HasCutTestHeuristics(SH_ONECOLORPLAYPOSSIBLE));

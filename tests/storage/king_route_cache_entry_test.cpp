@@ -26,7 +26,16 @@ TEST(KingRouteCacheEntryTest, AssignmentCopiesAllButTheSecondFlagAndReleasesLock
   EXPECT_EQ(target.m_mapRouteSquares.at(12).m_nCount, 1);
   EXPECT_EQ(source.m_Lock.m_nReaders.load(), 0);
   EXPECT_EQ(target.m_Lock.m_nLocked.load(), 0);
-  target = target;  // self-assignment takes no lock twice
+  TKingRouteCacheEntry& alias = target;
+  target = alias;  // self-assignment keeps the entry and leaves its lock free
+  EXPECT_EQ(target.m_aTable[200], 5);
+  EXPECT_EQ(target.m_aTable[0], 0xFF);
+  EXPECT_EQ(target.m_bValid, 1);
+  ASSERT_EQ(target.m_mapRouteSquares.size(), 1u);
+  EXPECT_EQ(target.m_mapRouteSquares.at(12).m_nCount, 1);
+  EXPECT_EQ(target.m_Lock.m_nLocked.load(), 0);
+  EXPECT_EQ(target.m_Lock.m_nRecursion.load(), 0);
+  EXPECT_EQ(target.m_Lock.m_nReaders.load(), 0);
   const TKingRouteCacheEntry copy(source);
   EXPECT_EQ(copy.m_aTable[200], 5);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -276,6 +277,82 @@ TEST(LZ4, RefusesCorruptUnits) {
   shortTotal[8] = 15;
   EXPECT_FALSE(DecompressLZ4Data(shortTotal.data(), shortTotal.size(), check));
   EXPECT_FALSE(DecompressLZ4Data(good.data(), 3, check));
+}
+
+// The longest output a block of `blockBytes` bytes can give: one literal 'a'
+// and one match of offset 1 with as many extension bytes as fit.
+Bytes LongestBlock(size_t blockBytes, bool extended) {
+  if (!extended) {
+    if (blockBytes == 4) return {0x1E, 'a', 1, 0};  // match nibble 14, no extension
+    Bytes block = {0x1F, 'a', 1, 0};
+    block.insert(block.end(), blockBytes - 5, 255);
+    block.push_back(254);
+    return block;
+  }
+  if (blockBytes == 5) return {0x1F, 'a', 0x7E, 1, 0};  // E = 126, no extension
+  Bytes block = {0x1F, 'a', 0x7F};
+  block.insert(block.end(), blockBytes - 6, 255);
+  block.push_back(254);
+  block.push_back(1);
+  block.push_back(0);
+  return block;
+}
+
+TEST(LZ4, TheDeclaredSizeIsBoundedByWhatTheBlockCanHold) {
+  EXPECT_EQ(MaxLZ4DecodedSize(0, false), 0u);
+  EXPECT_EQ(MaxLZ4DecodedSize(3, false), 2u);  // literals only
+  EXPECT_EQ(MaxLZ4DecodedSize(3, true), 2u);
+  EXPECT_EQ(MaxLZ4DecodedSize(4, true), 19u);
+  struct Case {
+    const char* magic;
+    bool extended;
+    size_t blockBytes;
+  };
+  const Case cases[] = {{"LZ4 ", false, 4}, {"LZ4 ", false, 5},   {"LZ4 ", false, 6},   {"LZ4 ", false, 3000},
+                        {"LZ4e", true, 5},  {"LZ4e", true, 6},    {"LZ4e", true, 7},    {"LZ4e", true, 3000}};
+  for (const Case& c : cases) {
+    const Bytes block = LongestBlock(c.blockBytes, c.extended);
+    ASSERT_EQ(block.size(), c.blockBytes);
+    const uint64_t limit = MaxLZ4DecodedSize(c.blockBytes, c.extended);
+    // The bound is reached ...
+    Bytes out;
+    std::string error;
+    const Bytes exact = Unit(c.magic, uint32_t(limit), block);
+    EXPECT_TRUE(DecompressLZ4Data(exact.data(), exact.size(), out, &error)) << c.magic << c.blockBytes << error;
+    EXPECT_EQ(out, Bytes(limit, 'a')) << c.magic << c.blockBytes;
+    // ... and one byte more is refused from the header alone.
+    const Bytes over = Unit(c.magic, uint32_t(limit + 1), block);
+    uint64_t raw = 0;
+    EXPECT_FALSE(ReadLZ4RawLength(over.data(), over.size(), &raw, &error)) << c.magic << c.blockBytes;
+    EXPECT_NE(error.find("declares " + std::to_string(limit + 1)), std::string::npos) << error;
+    EXPECT_FALSE(DecompressLZ4Data(over.data(), over.size(), out)) << c.magic << c.blockBytes;
+    EXPECT_TRUE(out.empty());
+  }
+}
+
+TEST(LZ4, AHugeDeclaredSizeIsRefusedBeforeAnyAllocation) {
+  // 4 GiB - 1 declared for an 8-byte block, alone and as the unit of a
+  // container: allocating it would take gigabytes (and fail under ASan).
+  const Bytes unit = Unit("LZ4 ", 0xFFFFFFFFu, {0x40, 'a', 'b', 'c', 'd', 4, 0, 0x00});
+  Bytes container(kLZ4ContainerHeaderSize, 0);
+  std::memcpy(container.data(), "lz4 ", 4);
+  const uint32_t words[3] = {0xFFFFFFFFu, uint32_t(unit.size()), 1};
+  for (int w = 0; w < 3; ++w)
+    for (int i = 0; i < 4; ++i) container[4 + 4 * w + i] = uint8_t(words[w] >> (8 * i));
+  container.insert(container.end(), unit.begin(), unit.end());
+  // A large block that still cannot hold the declared size: 255 x its length
+  // is below 2^32 - 1.
+  Bytes large(1 << 20, 0);
+  large[0] = 0x10;
+  const Bytes largeUnit = Unit("LZ4e", 0xFFFFFFFFu, large);
+  for (const Bytes* data : std::initializer_list<const Bytes*>{&unit, &container, &largeUnit}) {
+    Bytes out;
+    std::string error;
+    EXPECT_FALSE(DecompressLZ4Data(data->data(), data->size(), out, &error));
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(out.capacity(), 0u);
+    EXPECT_NE(error.find("declares 4294967295 decoded bytes"), std::string::npos) << error;
+  }
 }
 
 TEST(LZ4, RefusesCorruptContainers) {

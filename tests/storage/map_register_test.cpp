@@ -9,6 +9,7 @@
 
 #include "engine/position/chessboard.h"
 #include "engine/position/language.h"
+#include "platform/solver_error.h"
 #include "storage/registers/shell_services_standin.h"
 #include "tests/storage/register_file_fixture.h"
 
@@ -83,16 +84,16 @@ TEST_F(MapRegisterTest, ContradictionsThrowTheIncoherenceText) {
   try {
     reg.Insert(7, b.m_aBoard, false, nullptr, false);
     FAIL();
-  } catch (const std::string& text) {
-    EXPECT_EQ(text, "Incoherent information in TChessboardRegister::Insert()");
+  } catch (const SolverError& error) {
+    EXPECT_EQ(error.Message(), "Incoherent information in TChessboardRegister::Insert()");
   }
   reg.InsertDefence(4, b.m_aBoard, false, nullptr, false);  // mated within 4 plies
   LanguageId = 0;
   try {
     reg.InsertDefence(6, b.m_aBoard, true, nullptr, false);  // holds for 6
     FAIL();
-  } catch (const std::string& text) {
-    EXPECT_EQ(text, "Sprzeczna informacja w TChessboardRegister::InsertDefence()");
+  } catch (const SolverError& error) {
+    EXPECT_EQ(error.Message(), "Sprzeczna informacja w TChessboardRegister::InsertDefence()");
   }
   LanguageId = 1;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/search/user_prompt.h"
+#include "platform/solver_error.h"
 #include "problems/fen.h"
 #include "storage/registers/precalc_mate_distance.h"
 #include "tests/position/test_boards.h"
@@ -78,7 +79,8 @@ TEST(PrecalcMateDistanceTest, MissingRegisterStopsWithTheMessage) {
   try {
     ComputeMateDistanceFromPrecalc(board.get(), nullptr);
     FAIL() << "no exception";
-  } catch (const std::string& text) {
+  } catch (const SolverError& error) {
+    const std::string& text = error.Message();
     EXPECT_EQ(text.rfind("Register not found or loaded for position ", 0), 0u);
     EXPECT_EQ(text.substr(text.size() - 2), " !");
   }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "platform/solver_error.h"
 #include "storage/registers/register_entry.h"
 #include "tests/storage/register_test_boards.h"
 
@@ -49,6 +52,43 @@ TEST(RegisterEntry, LayoutAndBoardOrder) {
   a.m_aBoard[7] = 0x10;
   EXPECT_TRUE(b < a);
   EXPECT_FALSE(a == b);
+}
+
+TEST(TaggedBucketWord, AddressesBeyondFortySevenBitsAreRefused) {
+  struct Case {
+    uintptr_t address;
+    bool fits;
+  };
+  const Case cases[] = {
+      {0x00007FFFFFFFF000u, true},   // the top of the lower half
+      {0x0000000000401000u, true},
+      {0x0000800000000000u, false},  // bit 47 set: sign-extended into the upper half
+      {0x0001000000001000u, false},  // above 48 bits
+      {0x00FF7FFFFFFFF000u, false},  // an address of five-level paging
+  };
+  for (const Case& c : cases) {
+    const uintptr_t one[] = {c.address};
+    if (c.fits) {
+      EXPECT_NO_THROW(CheckPointerTagging(one)) << std::hex << c.address;
+      continue;
+    }
+    try {
+      CheckPointerTagging(one);
+      ADD_FAILURE() << "accepted " << std::hex << c.address;
+    } catch (const SolverError& error) {
+      std::ostringstream hex;
+      hex << "0x" << std::hex << c.address;
+      EXPECT_NE(error.Message().find(hex.str()), std::string::npos) << error.Message();
+      EXPECT_NE(error.Message().find("48 bits"), std::string::npos) << error.Message();
+    }
+  }
+  // One bad address among good ones is enough.
+  const uintptr_t mixed[] = {0x1000, 0x0001000000001000u};
+  EXPECT_THROW(CheckPointerTagging(mixed), SolverError);
+  const uintptr_t good[] = {0x1000, 0x00007FFFFFFFF000u};
+  EXPECT_NO_THROW(CheckPointerTagging(good));
+  // This machine passes, or no register could work here at all.
+  EXPECT_NO_THROW(CheckPointerTaggingOnce());
 }
 
 TEST(TaggedBucketWord, KeepsPointerAndForm) {

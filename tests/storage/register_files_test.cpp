@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/solver_error.h"
 #include "storage/compression/lz4.h"
 #include "storage/registers/temporary_register.h"
 #include "tests/storage/register_file_fixture.h"
@@ -93,8 +94,8 @@ std::string LoadBytes(TAggregatedTemporaryChessboardRegister& reg, const std::st
     uint64_t length = uint64_t(int64_t(bytes.size()) + lengthDelta);
     *result = log ? LoadTemporaryRegister(&reg, f, BucketCountForDepth(9), length)
                   : LoadTemporaryRegisterQuiet(&reg, f, BucketCountForDepth(9), length);
-  } catch (const std::string& text) {
-    error = text;
+  } catch (const SolverError& e) {
+    error = e.Message();
   }
   std::fclose(f);
   return error;
@@ -278,6 +279,9 @@ TEST_F(RegisterFilesTest, DamagedFilesGiveTheirTexts) {
       {"empty", "", 0, "Error - data file is empty."},
       {"cut unit", packed.substr(0, packed.size() - 9), 0, "An error occurred during LZ4 decompression."},
       {"bad magic in the block", "LZ4 " + std::string(40, '\x07'), 0, "An error occurred during LZ4 decompression."},
+      {"raw length beyond what the block can hold",
+       std::string("LZ4 \xFF\xFF\xFF\xFF\x18\0\0\0\0\0\0\0", 16) + std::string("\x40" "abcd\x04\0\0", 8), 0,
+       "An error occurred during LZ4 decompression."},
       {"length beyond the file", packed, 1000, "Error reading file"},
       {"length below the magic", packed, -int64_t(packed.size()) + 2, "Error reading file"},
   };
@@ -311,8 +315,8 @@ TEST_F(RegisterFilesTest, FailedWritesAreReported) {
     try {
       SaveTemporaryRegister(&reg, full, 1 << 20, written, 9, &failing);
       ADD_FAILURE() << "no error";
-    } catch (const std::string& text) {
-      EXPECT_EQ(text, "Cannot write in TAggregatedTemporaryChessboardRegister::SaveExact");
+    } catch (const SolverError& error) {
+      EXPECT_EQ(error.Message(), "Cannot write in TAggregatedTemporaryChessboardRegister::SaveExact");
     }
     std::fclose(full);
   }

@@ -99,6 +99,46 @@ TEST(ReadWriteSpinLock, WritersExcludeEachOtherAndReaders) {
   EXPECT_EQ(badReads.load(), 0);
 }
 
+// The try forms never wait: they fail while another thread holds what would
+// conflict, succeed for the owner, and leave nothing held when they fail.
+TEST(ReadWriteSpinLock, TryFormsFailOnlyOnAConflict) {
+  CReadWriteSpinLock lock;
+  THolder mine, again, read;
+  ASSERT_TRUE(CReadWriteSpinLock::TryLockExclusive(mine, lock));
+  EXPECT_TRUE(CReadWriteSpinLock::TryLockExclusive(again, lock));  // the owner re-enters
+  EXPECT_TRUE(CReadWriteSpinLock::TryLockShared(read, lock));      // and may read
+  CReadWriteSpinLock::UnlockShared(read);
+  CReadWriteSpinLock::UnlockExclusive(again);
+  bool otherRead = true, otherWrite = true;
+  std::thread([&] {
+    THolder h;
+    otherRead = CReadWriteSpinLock::TryLockShared(h, lock);
+    otherWrite = CReadWriteSpinLock::TryLockExclusive(h, lock);
+    EXPECT_EQ(h.m_pLock, nullptr);
+  }).join();
+  EXPECT_FALSE(otherRead);
+  EXPECT_FALSE(otherWrite);
+  EXPECT_EQ(lock.m_nReaders.load(), 0);
+  CReadWriteSpinLock::UnlockExclusive(mine);
+  EXPECT_EQ(lock.m_nLocked.load(), 0);
+
+  // A reader inside: another thread may read too but not write, and its
+  // failed attempt gives the word back.
+  ASSERT_TRUE(CReadWriteSpinLock::TryLockShared(read, lock));
+  std::thread([&] {
+    THolder h, w;
+    otherRead = CReadWriteSpinLock::TryLockShared(h, lock);
+    otherWrite = CReadWriteSpinLock::TryLockExclusive(w, lock);
+    CReadWriteSpinLock::UnlockShared(h);
+  }).join();
+  EXPECT_TRUE(otherRead);
+  EXPECT_FALSE(otherWrite);
+  EXPECT_EQ(lock.m_nLocked.load(), 0);
+  EXPECT_EQ(lock.m_dwOwnerThreadId.load(), 0u);
+  CReadWriteSpinLock::UnlockShared(read);
+  EXPECT_EQ(lock.m_nReaders.load(), 0);
+}
+
 TEST(ByteSpinFlag, TestAndSetAndDecrement) {
   std::atomic<uint8_t> byte{0};
   EXPECT_EQ(AtomicTestAndSetByte(byte), 0);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/search/user_prompt.h"
+#include "platform/solver_error.h"
 #include "storage/registers/map_register.h"
 #include "storage/registers/safe_file.h"
 #include "tests/storage/register_file_fixture.h"
@@ -66,11 +67,11 @@ TEST_F(RegisterReviewTest, RootChangeThatFailsKeepsTheOldRoot) {
   reg.Insert(5, LegalBoard(8).m_aBoard, true, nullptr, false);
   TChessboard odd = LegalBoard(9);
   odd.m_aBoard[20] = 0x7F;  // no man this system knows
-  EXPECT_THROW(reg.SetRootPosition(&odd, nullptr), std::string);
+  EXPECT_THROW(reg.SetRootPosition(&odd, nullptr), SolverError);
   EXPECT_EQ(std::memcmp(reg.m_RootBoard, root.m_aBoard, 64), 0);
   EXPECT_EQ(reg.GetItemCount(), 1u);
   // Asked again, the board is refused again rather than taken as already bound.
-  EXPECT_THROW(reg.SetRootPosition(&odd, nullptr), std::string);
+  EXPECT_THROW(reg.SetRootPosition(&odd, nullptr), SolverError);
 }
 
 // Two problems with one start position save the same file: each writer keeps

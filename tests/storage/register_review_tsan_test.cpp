@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/solver_error.h"
 #include "storage/registers/map_register.h"
 #include "tests/storage/register_file_fixture.h"
 
@@ -32,7 +33,7 @@ TEST_F(MapRegisterRaceTest, RootChangesWhileASolvingThreadSaves) {
     for (uint32_t i = 0; TClock::now() < end; ++i) {
       try {
         reg.Insert(static_cast<uint16_t>(5 + 2 * (i % 3)), LegalBoard(i % 50).m_aBoard, true, nullptr, true);
-      } catch (const std::string&) {
+      } catch (const SolverError&) {
         // a result that contradicts one loaded meanwhile
       }
       IsRootResultKnownForMoves(&reg, 7);

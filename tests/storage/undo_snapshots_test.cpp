@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 #include "storage/registers/undo_snapshots.h"
 
 namespace {
@@ -14,8 +17,7 @@ TVariant Line(const char* name, Square from, Square to) {
 class UndoSnapshotsTest : public ::testing::Test {
  protected:
   UndoSnapshotsTest() : m_Problem(1) {
-    UndoStack().clear();
-    RedoStack().clear();
+    ClearSnapshotStacks();
     m_Problem.m_shPlies = 5;
     m_Problem.StartPosition()->m_aBoard[4] = WHITE_KING;
     m_Problem.StartPosition()->m_pProblem = &m_Problem;
@@ -24,8 +26,7 @@ class UndoSnapshotsTest : public ::testing::Test {
     m_Problem.m_mapVariants["Main variant"] = Line("Main variant", 12, 28);
   }
   ~UndoSnapshotsTest() override {
-    UndoStack().clear();
-    RedoStack().clear();
+    ClearSnapshotStacks();
   }
   TProblem m_Problem;
 };
@@ -37,11 +38,23 @@ TEST_F(UndoSnapshotsTest, EmptyStacksAnswerFalse) {
 
 TEST_F(UndoSnapshotsTest, TextChangeIsRecognised) {
   PushUndoSnapshotWithText(m_Problem.StartPosition(), "new");
-  ASSERT_EQ(UndoStack().size(), 1u);
-  EXPECT_EQ(UndoStack().back().m_nDepth, 5);
-  EXPECT_EQ(UndoStack().back().m_strText, "new");
+  {
+    TSnapshotStacksHold hold;
+    ASSERT_EQ(hold.Undo().size(), 1u);
+    EXPECT_EQ(hold.Undo().back().m_nDepth, 5);
+    EXPECT_EQ(hold.Undo().back().m_strText, "new");
+  }
   EXPECT_TRUE(IsUndoTopTextOrTagChange(&m_Problem));
   EXPECT_FALSE(IsRedoTopTextOrTagChange(&m_Problem));
+  // An undo moves the snapshot to the other stack.
+  std::optional<TProblemSnapshot> top = PopUndoSnapshot();
+  ASSERT_TRUE(top.has_value());
+  PushRedoSnapshot(std::move(*top));
+  EXPECT_EQ(UndoSnapshotCount(), 0u);
+  EXPECT_EQ(RedoSnapshotCount(), 1u);
+  EXPECT_FALSE(IsUndoTopTextOrTagChange(&m_Problem));
+  EXPECT_TRUE(IsRedoTopTextOrTagChange(&m_Problem));
+  EXPECT_FALSE(PopUndoSnapshot().has_value());
 }
 
 TEST_F(UndoSnapshotsTest, IdenticalSnapshotAnswersFalse) {
@@ -57,7 +70,7 @@ TEST_F(UndoSnapshotsTest, TagChangeCountsVariantChangeDoesNot) {
   variants["Main variant"] = Line("Main variant", 12, 20);
   PushUndoSnapshotWithVariants(m_Problem.StartPosition(), variants);
   m_Problem.m_setTags = {"theme"};
-  EXPECT_EQ(UndoStack().back().m_strText, "old");
+  EXPECT_EQ(TSnapshotStacksHold().Undo().back().m_strText, "old");
   EXPECT_FALSE(IsUndoTopTextOrTagChange(&m_Problem));  // variants differ
 }
 
@@ -75,7 +88,7 @@ TEST_F(UndoSnapshotsTest, BoardAndMoveCountMustAgree) {
 TEST_F(UndoSnapshotsTest, PositionWithoutProblemPushesNothing) {
   TChessboard loose(false);
   PushUndoSnapshotWithText(&loose, "x");
-  EXPECT_TRUE(UndoStack().empty());
+  EXPECT_EQ(UndoSnapshotCount(), 0u);
   EXPECT_FALSE(IsUndoTopTextOrTagChange(nullptr));
 }
 

@@ -373,6 +373,22 @@ bool IsAttacked(const Position& pos, int square, bool byWhite) {
          SlideAttacks(pos, square, kBishopSteps, own('b'), own('q'));
 }
 
+int CountWhiteCheckers(const Position& pos) {
+  int king = -1;
+  for (int sq = 0; sq < 64; ++sq)
+    if (pos.board[sq] == 'k') king = sq;
+  if (king < 0) return 0;
+  int checkers = 0;
+  for (int sq = 0; sq < 64; ++sq) {
+    if (pos.board[sq] < 'A' || pos.board[sq] > 'Z') continue;
+    Position alone = pos;
+    for (int other = 0; other < 64; ++other)
+      if (other != sq && alone.board[other] >= 'A' && alone.board[other] <= 'Z') alone.board[other] = 'p';
+    checkers += IsAttacked(alone, king, true) ? 1 : 0;
+  }
+  return checkers;
+}
+
 bool InCheck(const Position& pos) {
   int king = KingSquare(pos, pos.whiteToMove);
   return king != kNoSquare && IsAttacked(pos, king, !pos.whiteToMove);

@@ -46,6 +46,10 @@ std::string MoveText(Move move);     // "e2e4", "e7e8q", castling as "e1g1"
 // True when a piece of the given colour attacks the square.
 bool IsAttacked(const Position& pos, int square, bool byWhite);
 bool InCheck(const Position& pos);  // side to move is in check
+// How many White men check the black king, each tested on its own with every
+// other White man replaced by a Black pawn (which still blocks lines but gives
+// White no attack): 2 for a double check.
+int CountWhiteCheckers(const Position& pos);
 std::vector<Move> LegalMoves(const Position& pos);
 // Plays a move assumed to come from LegalMoves. Sets the en passant square
 // after every double pawn step, as FEN does.
