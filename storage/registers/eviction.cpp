@@ -181,7 +181,7 @@ uint32_t RemoveDoubtful(TAggregatedTemporaryChessboardRegister* reg, int64_t key
     postponed -= 1;
   } else {
     auto it = reg->m_mapSubRegisters.find(key);
-    if (it != reg->m_mapSubRegisters.end()) dropped = EmptySubRegister(reg, it->second);
+    if (it != reg->m_mapSubRegisters.end()) dropped = EmptySubRegister(reg, it->second.get());
   }
   LogRegisterInfo(reg, "RemoveDoubtful complete.", LowHalf(key), HighHalf(key));
   return dropped;
@@ -203,8 +203,7 @@ void ClearRegister(TAggregatedTemporaryChessboardRegister* reg, int8_t mode, boo
   if (mode >= 0) ClearStore(reg, mode > 0, nullptr, bNoRepaint);
   if (mode > 0) return;
   for (auto& [key, sub] : reg->m_mapSubRegisters) {
-    ClearStore(sub, false, &reg->m_nDoubtfulItems, bNoRepaint);
-    delete sub;
+    ClearStore(sub.get(), false, &reg->m_nDoubtfulItems, bNoRepaint);
   }
   reg->m_mapSubRegisters.clear();
   reg->m_nDoubtfulItems.store(0, std::memory_order_relaxed);

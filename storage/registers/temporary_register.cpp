@@ -214,7 +214,7 @@ uint32_t AllocateStore(TTemporaryChessboardRegisterBase* store, uint32_t count, 
 
 TSubRegister* FindSubRegister(TAggregatedTemporaryChessboardRegister* reg, int64_t key) {
   auto it = reg->m_mapSubRegisters.find(key);
-  return it == reg->m_mapSubRegisters.end() ? nullptr : it->second;
+  return it == reg->m_mapSubRegisters.end() ? nullptr : it->second.get();
 }
 
 // Fills the sub-register of the key, creating it on first use. The caller
@@ -229,11 +229,8 @@ void FillSubRegister(TAggregatedTemporaryChessboardRegister* reg, int64_t key, u
   sub->m_pOwner = reg;
   sub->m_Store.Allocate(reg->m_nSubBucketCount.load(std::memory_order_relaxed), false);
   sub->InsertIntoSubStore(n, position, bThereIsMate);
-  {
-    CExclusiveSpinHold hold(reg->m_Lock);
-    reg->m_mapSubRegisters.emplace(key, sub.get());
-  }
-  sub.release();
+  CExclusiveSpinHold hold(reg->m_Lock);
+  reg->m_mapSubRegisters.emplace(key, std::move(sub));
 }
 
 bool IsRegisterFull(TAggregatedTemporaryChessboardRegister* reg) {
@@ -349,7 +346,7 @@ void SetBucketCount(TAggregatedTemporaryChessboardRegister* reg, uint32_t count,
   AllocateStore(reg, count, bKeepEntries);
   CSharedSpinHold hold(reg->m_Lock);
   for (auto& [key, sub] : reg->m_mapSubRegisters) {
-    const uint32_t dropped = AllocateStore(sub, count, bKeepEntries);
+    const uint32_t dropped = AllocateStore(sub.get(), count, bKeepEntries);
     reg->m_nDoubtfulItems.fetch_sub(dropped, std::memory_order_relaxed);
   }
 }

@@ -111,7 +111,7 @@ class TAggregatedTemporaryChessboardRegister : public TTemporaryChessboardRegist
   // See the free SetBucketCount.
   void SetBucketCount(uint32_t count, bool bKeepEntries);
 
-  std::map<int64_t, TSubRegister*> m_mapSubRegisters;  // changed under m_csSubRegisters and m_Lock
+  std::map<int64_t, std::unique_ptr<TSubRegister>> m_mapSubRegisters;  // changed under m_csSubRegisters and m_Lock
   std::atomic<uint32_t> m_nDoubtfulItems{0};
   std::map<int64_t, int32_t> m_mapPostponedRemovals;  // guarded by m_Lock
   platform::RecursiveCriticalSection m_csLog;

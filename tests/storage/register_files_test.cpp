@@ -61,7 +61,7 @@ void ExpectHolds(TAggregatedTemporaryChessboardRegister& reg, const std::vector<
     TTemporaryChessboardRegisterBase* store = &reg;
     if (e.sub) {
       ASSERT_EQ(reg.m_mapSubRegisters.count(HeuristicSetKey(kHeur, kHeurParams)), 1u);
-      store = reg.m_mapSubRegisters[HeuristicSetKey(kHeur, kHeurParams)];
+      store = reg.m_mapSubRegisters[HeuristicSetKey(kHeur, kHeurParams)].get();
     }
     ASSERT_TRUE(store->FindEntryCopy(&b, &entry)) << e.board;
     EXPECT_EQ(entry.MovesMate, e.mate) << e.board;
