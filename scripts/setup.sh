@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   g++ cmake ninja-build ccache pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev fonts-dejavu-core
   libtbb-dev libcurl4-openssl-dev libboost-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )

@@ -1,0 +1,3 @@
+#include "app/gui/main_window.h"
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) { setWindowTitle("Problemy Szachowe"); }
