@@ -14,7 +14,7 @@
 #include "engine/search/user_prompt.h"
 #include "problems/collection.h"
 #include "problems/cp_reader.h"
-#include "problems/options_standin.h"
+#include "problems/options_file.h"
 #include "problems/problem.h"
 
 namespace {

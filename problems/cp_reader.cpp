@@ -17,7 +17,7 @@
 #include "platform/text.h"
 #include "problems/collection.h"
 #include "problems/cp_writer.h"
-#include "problems/options_standin.h"
+#include "problems/options_file.h"
 #include "problems/problem.h"
 #include "problems/problem_body.h"
 #include "problems/sort_indications.h"

@@ -15,7 +15,7 @@
 #include "problems/collection.h"
 #include "problems/cp_reader.h"
 #include "problems/fen.h"
-#include "problems/options_standin.h"
+#include "problems/options_file.h"
 #include "problems/problem_body.h"
 #include "problems/problem.h"
 #include "problems/sort_indications.h"

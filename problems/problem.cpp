@@ -9,7 +9,7 @@
 #include "engine/search/solve_preparation.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
-#include "problems/options_standin.h"
+#include "problems/options_file.h"
 
 namespace {
 

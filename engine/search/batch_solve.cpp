@@ -21,7 +21,7 @@
 #include "platform/clock.h"
 #include "platform/machine.h"
 #include "problems/fen.h"
-#include "problems/options_standin.h"
+#include "problems/options_file.h"
 #include "storage/precalc/precalc_flag_standin.h"
 #include "storage/registers/register_options.h"
 
@@ -339,7 +339,7 @@ bool TBatchSolve::PrepareRun(bool useStored, TStoredResultInfo* storedInfo) {
   }
   PrepareStartPosition(start, P->m_shPlies, true);
   AskOnlineTablebase(P, start, &m_tSolveStart, m_OnlineQuery);
-  const uint8_t settingCap = static_cast<uint8_t>(ProblemSettings().SchedulerLevels + 1);
+  const uint8_t settingCap = static_cast<uint8_t>(ProblemSettings().SchedulerLevels);
   const int16_t cap = P->m_shSchedulerLevels >= 0 ? P->m_shSchedulerLevels : settingCap;
   P->m_nSchedulerLevels = static_cast<uint8_t>(std::max<int16_t>(GetMovesLeftForLineLimit(start, cap), 0));
   if (P->m_nSchedulerLevels == 0) P->m_bCustomScheduler = false;

@@ -11,7 +11,7 @@
 #include "engine/search/user_prompt.h"
 #include "platform/machine.h"
 #include "problems/fen.h"
-#include "problems/options_standin.h"
+#include "problems/options_file.h"
 #include "problems/problem.h"
 #include "storage/precalc/precalc_flag_standin.h"
 
@@ -171,7 +171,7 @@ void PrepareProblemForSolve(TProblem* problem, uint8_t requested) {
   const TProblemSettings& settings = ProblemSettings();
   problem->m_nSchedulerLevels = problem->m_shSchedulerLevels >= 0
                                     ? static_cast<uint8_t>(problem->m_shSchedulerLevels)
-                                    : static_cast<uint8_t>(settings.SchedulerLevels + 1);
+                                    : static_cast<uint8_t>(settings.SchedulerLevels);
   if (problem->m_nSchedulerLevels == 0) problem->m_bCustomScheduler = false;
   constexpr uint8_t kKeepModeOnce = 0x8;
   if ((problem->m_nSolveMode & kKeepModeOnce) != 0) problem->m_nSolveMode &= static_cast<uint8_t>(~kKeepModeOnce);

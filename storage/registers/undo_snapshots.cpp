@@ -1,6 +1,7 @@
 #include "storage/registers/undo_snapshots.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -15,6 +16,15 @@ struct TSnapshotStacks {
 TSnapshotStacks& Stacks() {
   static TSnapshotStacks stacks;
   return stacks;
+}
+
+std::atomic<TUndoStacksChangedHook>& StacksChangedHook() {
+  static std::atomic<TUndoStacksChangedHook> hook{nullptr};
+  return hook;
+}
+
+void NotifyStacksChanged() {
+  if (TUndoStacksChangedHook hook = StacksChangedHook().load()) hook();
 }
 
 std::optional<TProblemSnapshot> PopTop(TSnapshotStack& stack) {
@@ -56,29 +66,24 @@ int16_t SnapshotDepth(uint16_t plies) {
   return static_cast<int16_t>((static_cast<int32_t>(plies) + 1) / 2 * 2 - 1);
 }
 
+TProblemSnapshot TakeProblemSnapshot(const TProblem& problem) {
+  TProblemSnapshot snapshot;
+  snapshot.m_nDepth = SnapshotDepth(problem.m_shPlies);
+  if (problem.StartPosition() != nullptr)
+    std::memcpy(snapshot.m_Board, problem.StartPosition()->m_aBoard, sizeof(snapshot.m_Board));
+  snapshot.m_strText = problem.m_sDescription;
+  snapshot.m_mapVariants = problem.m_mapVariants;
+  snapshot.m_mapTags = problem.m_setTags;
+  return snapshot;
+}
+
+void SetUndoStacksChangedHook(TUndoStacksChangedHook hook) { StacksChangedHook().store(hook); }
+
 namespace {
 
 const TProblem* EditableProblemOf(const TChessboard* position) {
   if (position == nullptr || position->m_pProblem == nullptr) return nullptr;
   return position->m_pProblem->StartPosition() != nullptr ? position->m_pProblem : nullptr;
-}
-
-// The snapshot is built before the lock is taken.
-TProblemSnapshot SnapshotOf(const TProblem& problem) {
-  TProblemSnapshot snapshot;
-  snapshot.m_nDepth = SnapshotDepth(problem.m_shPlies);
-  std::memcpy(snapshot.m_Board, problem.StartPosition()->m_aBoard, sizeof(snapshot.m_Board));
-  snapshot.m_mapTags = problem.m_setTags;
-  return snapshot;
-}
-
-bool AreVariantMovesEqual(const TVariantMove& a, const TVariantMove& b) {
-  return IsSameVariantMove(a.move, b.move) && a.text == b.text && a.comment == b.comment;
-}
-
-bool AreVariantsEqual(const TVariant& a, const TVariant& b) {
-  return a.name == b.name && std::equal(a.moves.begin(), a.moves.end(), b.moves.begin(), b.moves.end(),
-                                        AreVariantMovesEqual);
 }
 
 bool IsTopTextOrTagChange(const TSnapshotStack& stack, const TProblem* problem) {
@@ -92,36 +97,53 @@ bool IsTopTextOrTagChange(const TSnapshotStack& stack, const TProblem* problem) 
 
 }  // namespace
 
-void PushUndoSnapshotWithText(const TChessboard* position, const std::string& text) {
-  const TProblem* problem = EditableProblemOf(position);
-  if (problem == nullptr) return;
-  TProblemSnapshot snapshot = SnapshotOf(*problem);
-  snapshot.m_strText = text;
-  snapshot.m_mapVariants = problem->m_mapVariants;
-  PushUndoSnapshot(std::move(snapshot));
+bool PushUndoState(const TChessboard* startPosition, bool clearRedo, const std::optional<std::string>& oldDescription,
+                   const std::optional<TVariantMap>& oldVariants) {
+  const TProblem* problem = EditableProblemOf(startPosition);
+  if (problem == nullptr) return false;
+  // The record is built before the lock is taken.
+  TProblemSnapshot snapshot = TakeProblemSnapshot(*problem);
+  if (oldDescription) snapshot.m_strText = *oldDescription;
+  if (oldVariants) snapshot.m_mapVariants = *oldVariants;
+  {
+    TSnapshotStacksHold hold;
+    if (clearRedo) hold.Redo().clear();
+    hold.Undo().push_back(std::move(snapshot));
+  }
+  NotifyStacksChanged();
+  return true;
 }
 
-void PushUndoSnapshotWithVariants(const TChessboard* position, const TVariantMap& variants) {
-  const TProblem* problem = EditableProblemOf(position);
-  if (problem == nullptr) return;
-  TProblemSnapshot snapshot = SnapshotOf(*problem);
-  snapshot.m_strText = problem->m_sDescription;
-  snapshot.m_mapVariants = variants;
-  PushUndoSnapshot(std::move(snapshot));
+void DropLastUndoState() {
+  {
+    TSnapshotStacksHold hold;
+    if (hold.Undo().empty()) return;
+    hold.Undo().pop_back();
+  }
+  NotifyStacksChanged();
 }
 
-bool IsUndoTopTextOrTagChange(const TProblem* displayed) {
+bool CanUndoWhileSolving(const TProblem* displayed) {
   TSnapshotStacksHold hold;
   return IsTopTextOrTagChange(hold.Undo(), displayed);
 }
 
-bool IsRedoTopTextOrTagChange(const TProblem* displayed) {
+bool CanRedoWhileSolving(const TProblem* displayed) {
   TSnapshotStacksHold hold;
   return IsTopTextOrTagChange(hold.Redo(), displayed);
 }
 
+bool VariantMoveEquals(const TVariantMove& a, const TVariantMove& b) {
+  return IsSameVariantMove(a.move, b.move) && a.comment == b.comment;
+}
+
+bool VariantsEqual(const TVariant& a, const TVariant& b) {
+  return a.name == b.name && std::equal(a.moves.begin(), a.moves.end(), b.moves.begin(), b.moves.end(),
+                                        VariantMoveEquals);
+}
+
 bool AreNamedMapsEqual(const TVariantMap& a, const TVariantMap& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-    return x.first == y.first && AreVariantsEqual(x.second, y.second);
+    return x.first == y.first && VariantsEqual(x.second, y.second);
   });
 }

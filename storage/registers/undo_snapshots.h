@@ -1,8 +1,8 @@
 // Undo and redo of edits of the displayed problem (start position,
 // description, tags, variants): the snapshot record, the two process-wide
-// stacks and the tests the menu and the undo and redo commands use. The
-// window's thread and the solving threads may both reach the stacks, so one
-// lock guards the pair.
+// stacks, pushing a problem's state and the tests the menu, the undo and redo
+// commands and the temporary register use. The window's thread and the
+// solving threads may both reach the stacks, so one lock guards the pair.
 #pragma once
 
 #include <cstddef>
@@ -42,7 +42,7 @@ class TSnapshotStacksHold {
   std::unique_lock<std::mutex> m_Hold;
 };
 
-// Single steps, each under the lock.
+// Single steps on a ready record, each under the lock.
 void PushUndoSnapshot(TProblemSnapshot snapshot);
 void PushRedoSnapshot(TProblemSnapshot snapshot);
 // The top taken off the stack; nothing for an empty stack.
@@ -55,19 +55,41 @@ void ClearSnapshotStacks();
 // The problem's plies made odd, as a snapshot keeps them.
 int16_t SnapshotDepth(uint16_t plies);
 
-// Push a snapshot of the position's problem with `text` in place of its
-// description, or with `variants` in place of its variants. Nothing happens
-// for a position without a problem or a problem without a start position.
-void PushUndoSnapshotWithText(const TChessboard* position, const std::string& text);
-void PushUndoSnapshotWithVariants(const TChessboard* position, const TVariantMap& variants);
+// The present state of a problem with a start position: its plies made odd,
+// start board, description, variants and tags.
+TProblemSnapshot TakeProblemSnapshot(const TProblem& problem);
 
-// The top of the stack differs from the displayed problem only in its
-// description or tag names: same number of moves, same start board, same
-// variants. False for an empty stack or no problem.
-bool IsUndoTopTextOrTagChange(const TProblem* displayed);
-bool IsRedoTopTextOrTagChange(const TProblem* displayed);
+// Called after every PushUndoState and DropLastUndoState that changed the
+// undo stack (the window refreshes its menus); none by default. Set once at
+// start-up, before any edit.
+using TUndoStacksChangedHook = void (*)();
+void SetUndoStacksChangedHook(TUndoStacksChangedHook hook);
 
-// Equal size, names and records of two variant maps.
+// Pushes the state of the start position's problem onto the undo stack, with
+// `oldDescription` in place of its present description and `oldVariants` in
+// place of its present variants when given. With clearRedo the redo stack is
+// emptied first, in the same step. False, pushing nothing, for a position
+// without a problem or a problem without a start position.
+bool PushUndoState(const TChessboard* startPosition, bool clearRedo,
+                   const std::optional<std::string>& oldDescription = std::nullopt,
+                   const std::optional<TVariantMap>& oldVariants = std::nullopt);
+// Removes the top of the undo stack (a command that pushed a state and then
+// failed); nothing for an empty stack.
+void DropLastUndoState();
+
+// Whether the top of the undo (redo) stack may be applied while the problem
+// is being solved: it keeps the problem's number of moves, start board and
+// variants and differs from it in its description or tag names. False for an
+// empty stack or no problem.
+bool CanUndoWhileSolving(const TProblem* displayed);
+bool CanRedoWhileSolving(const TProblem* displayed);
+
+// Same from square, to square and promotion kind, and the same comment.
+bool VariantMoveEquals(const TVariantMove& a, const TVariantMove& b);
+// The same name, the same number of moves and VariantMoveEquals pair by pair.
+bool VariantsEqual(const TVariant& a, const TVariant& b);
+// The same number of entries and, walking both in name order, equal names
+// and VariantsEqual variants.
 bool AreNamedMapsEqual(const TVariantMap& a, const TVariantMap& b);
 
 namespace snapshot_detail {

@@ -19,7 +19,7 @@
 #include "engine/search/batch_solve.h"
 #include "engine/search/first_move_drivers.h"
 #include "engine/search/progress.h"
-#include "problems/options_standin.h"
+#include "problems/options_file.h"
 #include "tests/problems/sample_collection_support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/search/solve_state.h"
 #include "problems/collection.h"
 #include "problems/fen.h"
-#include "problems/options_standin.h"
+#include "problems/options_file.h"
 #include "problems/problem.h"
 #include "tests/problems/record_test_support.h"
 #include "tests/problems/sample_collection_support.h"
@@ -84,7 +84,7 @@ TEST(ProblemRecord, SettingsAndSchedulerOverride) {
   settings.UseMainVariantAsSortIndications = 1;
   TProblem problem(1);
   settings.QuickMode = 1;
-  settings.SchedulerLevels = 5;
+  settings.SchedulerLevels = 6;
   settings.UseMainVariantAsSortIndications = 0;
   EXPECT_TRUE(problem.m_bSafeMode);
   EXPECT_EQ(problem.m_nSchedulerLevels, 7);

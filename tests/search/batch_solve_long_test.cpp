@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "problems/options_standin.h"
+#include "problems/options_file.h"
 #include "tests/problems/sample_collection_support.h"
 #include "tests/support/oracle.h"
 

@@ -32,64 +32,64 @@ class UndoSnapshotsTest : public ::testing::Test {
 };
 
 TEST_F(UndoSnapshotsTest, EmptyStacksAnswerFalse) {
-  EXPECT_FALSE(IsUndoTopTextOrTagChange(&m_Problem));
-  EXPECT_FALSE(IsRedoTopTextOrTagChange(&m_Problem));
+  EXPECT_FALSE(CanUndoWhileSolving(&m_Problem));
+  EXPECT_FALSE(CanRedoWhileSolving(&m_Problem));
 }
 
 TEST_F(UndoSnapshotsTest, TextChangeIsRecognised) {
-  PushUndoSnapshotWithText(m_Problem.StartPosition(), "new");
+  PushUndoState(m_Problem.StartPosition(), false, "new");
   {
     TSnapshotStacksHold hold;
     ASSERT_EQ(hold.Undo().size(), 1u);
     EXPECT_EQ(hold.Undo().back().m_nDepth, 5);
     EXPECT_EQ(hold.Undo().back().m_strText, "new");
   }
-  EXPECT_TRUE(IsUndoTopTextOrTagChange(&m_Problem));
-  EXPECT_FALSE(IsRedoTopTextOrTagChange(&m_Problem));
+  EXPECT_TRUE(CanUndoWhileSolving(&m_Problem));
+  EXPECT_FALSE(CanRedoWhileSolving(&m_Problem));
   // An undo moves the snapshot to the other stack.
   std::optional<TProblemSnapshot> top = PopUndoSnapshot();
   ASSERT_TRUE(top.has_value());
   PushRedoSnapshot(std::move(*top));
   EXPECT_EQ(UndoSnapshotCount(), 0u);
   EXPECT_EQ(RedoSnapshotCount(), 1u);
-  EXPECT_FALSE(IsUndoTopTextOrTagChange(&m_Problem));
-  EXPECT_TRUE(IsRedoTopTextOrTagChange(&m_Problem));
+  EXPECT_FALSE(CanUndoWhileSolving(&m_Problem));
+  EXPECT_TRUE(CanRedoWhileSolving(&m_Problem));
   EXPECT_FALSE(PopUndoSnapshot().has_value());
 }
 
 TEST_F(UndoSnapshotsTest, IdenticalSnapshotAnswersFalse) {
-  PushUndoSnapshotWithText(m_Problem.StartPosition(), "old");
-  EXPECT_FALSE(IsUndoTopTextOrTagChange(&m_Problem));
+  PushUndoState(m_Problem.StartPosition(), false, "old");
+  EXPECT_FALSE(CanUndoWhileSolving(&m_Problem));
 }
 
 TEST_F(UndoSnapshotsTest, TagChangeCountsVariantChangeDoesNot) {
-  PushUndoSnapshotWithText(m_Problem.StartPosition(), "old");
+  PushUndoState(m_Problem.StartPosition(), false, "old");
   m_Problem.m_setTags.insert("another");
-  EXPECT_TRUE(IsUndoTopTextOrTagChange(&m_Problem));
+  EXPECT_TRUE(CanUndoWhileSolving(&m_Problem));
   TVariantMap variants;
   variants["Main variant"] = Line("Main variant", 12, 20);
-  PushUndoSnapshotWithVariants(m_Problem.StartPosition(), variants);
+  PushUndoState(m_Problem.StartPosition(), false, std::nullopt, variants);
   m_Problem.m_setTags = {"theme"};
   EXPECT_EQ(TSnapshotStacksHold().Undo().back().m_strText, "old");
-  EXPECT_FALSE(IsUndoTopTextOrTagChange(&m_Problem));  // variants differ
+  EXPECT_FALSE(CanUndoWhileSolving(&m_Problem));  // variants differ
 }
 
 TEST_F(UndoSnapshotsTest, BoardAndMoveCountMustAgree) {
-  PushUndoSnapshotWithText(m_Problem.StartPosition(), "new");
+  PushUndoState(m_Problem.StartPosition(), false, "new");
   m_Problem.m_shPlies = 6;  // made odd it is still three moves
-  EXPECT_TRUE(IsUndoTopTextOrTagChange(&m_Problem));
+  EXPECT_TRUE(CanUndoWhileSolving(&m_Problem));
   m_Problem.m_shPlies = 7;
-  EXPECT_FALSE(IsUndoTopTextOrTagChange(&m_Problem));
+  EXPECT_FALSE(CanUndoWhileSolving(&m_Problem));
   m_Problem.m_shPlies = 5;
   m_Problem.StartPosition()->m_aBoard[5] = WHITE_ROOK;
-  EXPECT_FALSE(IsUndoTopTextOrTagChange(&m_Problem));
+  EXPECT_FALSE(CanUndoWhileSolving(&m_Problem));
 }
 
 TEST_F(UndoSnapshotsTest, PositionWithoutProblemPushesNothing) {
   TChessboard loose(false);
-  PushUndoSnapshotWithText(&loose, "x");
+  PushUndoState(&loose, false, "x");
   EXPECT_EQ(UndoSnapshotCount(), 0u);
-  EXPECT_FALSE(IsUndoTopTextOrTagChange(nullptr));
+  EXPECT_FALSE(CanUndoWhileSolving(nullptr));
 }
 
 TEST(DoMapKeysDifferTest, ComparesKeysOnly) {

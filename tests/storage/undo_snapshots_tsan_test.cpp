@@ -29,7 +29,7 @@ TEST(UndoSnapshotsTsan, PushesAndPopsFromTwoThreadsLoseNothing) {
   std::vector<std::string> moved;      // undo snapshots moved to redo
   std::thread window([&] {
     for (int i = 0; i < kSnapshots; ++i) {
-      PushUndoSnapshotWithText(problem.StartPosition(), std::to_string(i));
+      PushUndoState(problem.StartPosition(), false, std::to_string(i));
       if (i % 3 == 0)
         if (std::optional<TProblemSnapshot> top = PopRedoSnapshot()) takenBack.push_back(top->m_strText);
     }
@@ -41,8 +41,8 @@ TEST(UndoSnapshotsTsan, PushesAndPopsFromTwoThreadsLoseNothing) {
       while (std::optional<TProblemSnapshot> top = PopUndoSnapshot()) {
         moved.push_back(top->m_strText);
         PushRedoSnapshot(std::move(*top));
-        IsUndoTopTextOrTagChange(&problem);
-        IsRedoTopTextOrTagChange(&problem);
+        CanUndoWhileSolving(&problem);
+        CanRedoWhileSolving(&problem);
       }
       if (last) break;
       std::this_thread::yield();

@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMenuBar>
+#include <QTest>
+#include <atomic>
+#include <filesystem>
+#include <thread>
+#include <string>
+
+#include "app/core/command_ids.h"
+#include "app/core/navigation.h"
+#include "app/core/view_state.h"
+#include "app/gui/board_view.h"
+#include "app/gui/main_window.h"
+#include "platform/solver_error.h"
+#include "engine/position/board_moves.h"
+#include "engine/position/search_context.h"
+#include "problems/collection.h"
+#include "problems/fen.h"
+#include "problems/problem.h"
+
+namespace {
+
+std::string SamplePath() {
+  return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "sample_problems.cp").string();
+}
+
+enum class Painted { Empty, WhiteMan, BlackMan, Other };
+
+struct SquareLook {
+  QColor ground;
+  Painted content;
+};
+
+// What a square of the grabbed board shows: its ground colour (a corner
+// pixel) and whether a White man (white fill), a Black man (black fill
+// without white) or nothing (every pixel the ground) is drawn on it; a
+// 4-pixel edge is left out.
+SquareLook Inspect(const QImage& image, int square, bool rotated) {
+  // The setting mode's frame runs over the outer squares' edges: look inside.
+  const QRect cell = BoardView::SquareRect(square, rotated).adjusted(4, 4, -4, -4);
+  SquareLook look{image.pixelColor(cell.topLeft()), Painted::Other};
+  int white = 0, black = 0, other = 0;
+  for (int y = cell.top(); y <= cell.bottom(); ++y) {
+    for (int x = cell.left(); x <= cell.right(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.red() > 245 && c.green() > 245 && c.blue() > 245) {
+        ++white;
+      } else if (c.red() < 40 && c.green() < 40 && c.blue() < 40) {
+        ++black;
+      } else if (c != look.ground) {
+        ++other;
+      }
+    }
+  }
+  if (white == 0 && black == 0 && other == 0) look.content = Painted::Empty;
+  else if (white > 100) look.content = Painted::WhiteMan;
+  else if (black > 100 && white < 20) look.content = Painted::BlackMan;
+  return look;
+}
+
+// Every square of the painted board against the shown position.
+void ExpectBoardPainted(BoardView* view, bool rotated) {
+  const QImage image = view->grab().toImage();
+  ASSERT_EQ(image.width(), BoardView::kClientWidth);
+  const TChessboard* board = ViewState().shownBoard;
+  ASSERT_NE(board, nullptr);
+  for (int square = 0; square < 64; ++square) {
+    const SquareLook look = Inspect(image, square, rotated);
+    const bool dark = (((square & 7) + (square >> 3)) & 1) == 0;  // a1 is dark
+    EXPECT_EQ(look.ground, dark ? BoardView::kDarkSquare : BoardView::kLightSquare) << "square " << square;
+    const FigureCode code = board->m_aBoard[square];
+    const Painted expected = code == 0 ? Painted::Empty : (code & WHITE) != 0 ? Painted::WhiteMan : Painted::BlackMan;
+    EXPECT_EQ(look.content, expected) << "square " << square << " code " << int(code);
+  }
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = std::make_unique<MainWindow>();
+    window->SetQuestionAnswerer([this](const std::string&, const std::string& text, bool) {
+      lastQuestion = text;
+      return kAnswerNo;
+    });
+    OpenCollectionFile(SamplePath());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+  void TearDown() override {
+    ViewState().boardViewRotated = false;
+    window.reset();
+  }
+
+  std::unique_ptr<MainWindow> window;
+  std::string lastQuestion;
+};
+
+TEST_F(MainWindowTest, OpensAtItsSizeOnTheFirstProblem) {
+  EXPECT_EQ(window->Board()->size(), QSize(640, 557));
+  EXPECT_EQ(window->centralWidget(), window->Board());
+  EXPECT_NE(window->menuBar(), nullptr);
+  ASSERT_NE(CurrentProblem(), nullptr);
+  EXPECT_EQ(CurrentProblem()->m_nId, 1);
+  // Problem 1 of the sample: 2k3b1/5R2/8/8/B6R/8/4P2P/5K2.
+  EXPECT_EQ(GetFENString(ViewState().shownBoard, true), "2k3b1/5R2/8/8/B6R/8/4P2P/5K2");
+  ExpectBoardPainted(window->Board(), false);
+  const QImage image = window->Board()->grab().toImage();
+  if (qEnvironmentVariableIsSet("PROBLEMY_TEST_SCREENSHOT")) image.save(qEnvironmentVariable("PROBLEMY_TEST_SCREENSHOT"));
+  EXPECT_EQ(Inspect(image, MakeSquare(2, 7), false).content, Painted::BlackMan);  // c8 king
+  EXPECT_EQ(Inspect(image, MakeSquare(5, 0), false).content, Painted::WhiteMan);  // f1 king
+  EXPECT_EQ(Inspect(image, MakeSquare(0, 0), false).content, Painted::Empty);     // a1
+}
+
+TEST_F(MainWindowTest, NavigationCommandsRepaintTheBoard) {
+  const int32_t last = GetHighestProblemId();
+  const struct {
+    int command;
+    int32_t expected;
+  } steps[] = {{kCmdNextProblem, 2},      {kCmdNextProblem, 3},  {kCmdPreviousProblem, 2},
+               {kCmdLastProblem, last},   {kCmdFirstProblem, 1}, {kCmdPreviousProblem, last},
+               {kCmdHistoryBack, 1},      {kCmdHistoryForward, last},
+               {kAccNextProblemAlt, last}, {kAccFirstProblem, 1}};
+  for (const auto& step : steps) {
+    window->RunCommand(step.command);
+    ASSERT_NE(CurrentProblem(), nullptr);
+    EXPECT_EQ(CurrentProblem()->m_nId, step.expected) << "command " << step.command;
+    ExpectBoardPainted(window->Board(), false);
+  }
+  // Next on the last problem asked (answered No) and stayed.
+  EXPECT_EQ(lastQuestion, LastProblemQuestionText());
+}
+
+TEST_F(MainWindowTest, KeysMoveBetweenProblems) {
+  QTest::keyClick(window.get(), Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(ViewState().currentId, 2);
+  QTest::keyClick(window.get(), Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(ViewState().currentId, GetHighestProblemId());
+  QTest::keyClick(window.get(), Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(ViewState().currentId, 1);
+  QTest::keyClick(window.get(), Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(ViewState().currentId, GetHighestProblemId());
+  QTest::keyClick(window.get(), Qt::Key_Minus, Qt::ControlModifier);
+  EXPECT_EQ(ViewState().currentId, 1);
+  ExpectBoardPainted(window->Board(), false);
+}
+
+TEST_F(MainWindowTest, ButtonsOfTheTitleStripNavigate) {
+  QTest::mouseClick(window->Board(), Qt::LeftButton, Qt::NoModifier, BoardView::NextButtonRect().center());
+  EXPECT_EQ(ViewState().currentId, 2);
+  QTest::mouseClick(window->Board(), Qt::LeftButton, Qt::NoModifier, BoardView::PreviousButtonRect().center());
+  EXPECT_EQ(ViewState().currentId, 1);
+}
+
+TEST_F(MainWindowTest, RotatedViewDrawsA1AtTheTopRight) {
+  window->RunCommand(kCmdNextProblem);
+  ViewState().boardViewRotated = true;
+  EXPECT_EQ(BoardView::SquareRect(0, true).topLeft(), QPoint(350, 30));
+  EXPECT_EQ(BoardView::SquareRect(63, true).topLeft(), QPoint(0, 380));
+  ExpectBoardPainted(window->Board(), true);
+}
+
+TEST_F(MainWindowTest, NewProblemShowsTwoKingsInTheSettingMode) {
+  window->RunCommand(kCmdNewProblem);
+  const auto problem = CurrentProblem();
+  ASSERT_NE(problem, nullptr);
+  EXPECT_EQ(problem->m_nId, GetHighestProblemId());
+  EXPECT_TRUE(ViewState().positionSettingMode);
+  ExpectBoardPainted(window->Board(), false);
+  const QImage image = window->Board()->grab().toImage();
+  if (qEnvironmentVariableIsSet("PROBLEMY_TEST_SCREENSHOT"))
+    image.save(qEnvironmentVariable("PROBLEMY_TEST_SCREENSHOT") + ".setting.png");
+  // The help panel of the setting mode fills the right panel.
+  EXPECT_EQ(image.pixelColor(600, 300), QColor(195, 227, 235));
+  RevertProblemToSnapshot();
+}
+
+TEST_F(MainWindowTest, TablebaseAnswersFromAnotherThreadRunOnTheWindowThread) {
+  // The answer of the shown position arrives on a worker thread; the window
+  // handles it later on its own thread.
+  const std::string fen = GetFENString(ViewState().shownBoard, false);
+  std::string name = fen;
+  for (char& c : name)
+    if (c == ' ') c = '_';
+  std::atomic<bool> ran{false};
+  SetViewRefreshHook([&ran] { ran = true; });
+  std::thread worker([&name] { OnTablebaseAnswer((name + "_x").c_str(), true); });
+  worker.join();
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(QTest::qWaitFor([&ran] { return ran.load(); }, 2000));
+}
+
+TEST_F(MainWindowTest, AFailingCommandIsReportedAndChangesNothing) {
+  std::string caption, text;
+  window->SetErrorReporter([&](const std::string& c, const std::string& t) {
+    caption = c;
+    text = t;
+  });
+  bool fail = true;
+  TNavigationHooks hooks;
+  hooks.closeEditors = [&fail] {
+    if (fail) throw SolverError("Error in the editor");
+  };
+  SetNavigationHooks(hooks);
+  window->RunCommand(kCmdNextProblem);
+  EXPECT_EQ(caption, "An error has occurred");
+  EXPECT_EQ(text, "Operation failed:\nError in the editor");
+  EXPECT_EQ(ViewState().currentId, 1);
+  fail = false;  // the navigation guard was given back
+  window->RunCommand(kCmdNextProblem);
+  EXPECT_EQ(ViewState().currentId, 2);
+}
+
+TEST_F(MainWindowTest, DescriptionLinksArePaintedBlue) {
+  const auto problem = CurrentProblem();
+  ASSERT_NE(problem, nullptr);
+  problem->m_sDescription = "Source Y123 and P1234567";
+  const QImage image = window->Board()->grab().toImage();
+  ASSERT_EQ(window->Board()->LinkRects().size(), 2u);
+  for (const QRect& link : window->Board()->LinkRects()) {
+    int blue = 0;
+    for (int y = link.top(); y <= link.bottom() + 2; ++y)
+      for (int x = link.left(); x <= link.right(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        blue += c.blue() > 200 && c.red() < 60 && c.green() < 60;
+      }
+    EXPECT_GT(blue, link.width());  // text and underline
+  }
+  problem->m_sDescription = "plain words";
+  window->Board()->grab();
+  EXPECT_TRUE(window->Board()->LinkRects().empty());
+  RevertProblemToSnapshot();
+}
+
+TEST(BoardViewColours, ThreadCountAgainstTheMachine) {
+  EXPECT_EQ(BoardView::ThreadCountColour(4, 2, 8, 16), QColor(219, 109, 34));  // 16 > 8
+  EXPECT_EQ(BoardView::ThreadCountColour(25, 2, 8, 16), QColor(255, 0, 0));    // 625 > 24
+  EXPECT_EQ(BoardView::ThreadCountColour(8, 1, 8, 16), QColor(0, 255, 0));
+  EXPECT_EQ(BoardView::ThreadCountColour(30, 0, 8, 16), QColor(0, 255, 0));    // no levels: 1
+}
+
+TEST_F(MainWindowTest, AMoveMadeShowsOnTheBoardAndInTheMovesList) {
+  // Problem 1: Rh4-h8 is the key.
+  TChessboard* start = CurrentProblem()->StartPosition();
+  const uint32_t move = MakeSquare(7, 3) | MakeSquare(7, 7) << 8;
+  ASSERT_EQ(MakeMoveIfLegal(start, move), 1);
+  TChessboard* after = NextPlyRecord(start);
+  SetAsCurrentPosition(after, false, true);
+  ExpectBoardPainted(window->Board(), false);
+  const QImage image = window->Board()->grab().toImage();
+  EXPECT_EQ(Inspect(image, MakeSquare(7, 3), false).content, Painted::Empty);
+  EXPECT_EQ(Inspect(image, MakeSquare(7, 7), false).content, Painted::WhiteMan);
+  const auto darkPixels = [&image](const QRect& area) {
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) dark += image.pixelColor(x, y).lightness() < 100;
+    return dark;
+  };
+  if (qEnvironmentVariableIsSet("PROBLEMY_TEST_SCREENSHOT"))
+    image.save(qEnvironmentVariable("PROBLEMY_TEST_SCREENSHOT") + ".move.png");
+  EXPECT_GT(darkPixels(QRect(440, 130, 30, 25)), 3);    // "1."
+  EXPECT_GT(darkPixels(QRect(475, 130, 75, 25)), 20);   // White's move
+  EXPECT_EQ(darkPixels(QRect(555, 130, 75, 25)), 0);    // no Black move yet
+  EXPECT_EQ(darkPixels(QRect(440, 155, 185, 25)), 0);   // nothing in row 2
+  SetAsCurrentPosition(start, false, true);
+  const QImage back = window->Board()->grab().toImage();
+  EXPECT_EQ(Inspect(back, MakeSquare(7, 3), false).content, Painted::WhiteMan);
+  int dark = 0;
+  for (int x = 440; x < 625; ++x)
+    for (int y = 130; y < 160; ++y) dark += back.pixelColor(x, y).lightness() < 100;
+  EXPECT_EQ(dark, 0);
+}
+
+TEST_F(MainWindowTest, ExitClosesTheWindow) {
+  window->RunCommand(kCmdExit);
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWindowTest, FailureTextsFollowTheLanguage) {
+  EXPECT_EQ(MainWindow::OperationFailedText("x"), "Operation failed:\nx");
+  EXPECT_EQ(MainWindow::ErrorCaptionText(), "An error has occurred");
+}
+
+}  // namespace
