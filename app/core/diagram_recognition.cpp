@@ -153,18 +153,22 @@ bool DiagramRecognizer::CrossesBoard(int fixed, bool column) const {
   return runs >= 8 && lightRuns >= 4 && otherRuns >= 4;
 }
 
-// From the left: the first dark pixel, or the first light pixel after a
-// non-light one, is the outline. A dark outline one or two pixels thick is
-// stepped over for the inner edge.
-DiagramRecognizer::EdgeScan DiagramRecognizer::ScanLeft(int x0, int y, int w) const {
+// Scans the row from one side (step 1 from the left, -1 from the right): the
+// first dark pixel, or the first light pixel after a non-light one, is the
+// outline. A dark outline one or two pixels thick is stepped over for the
+// inner edge. Without an edge raw and inner stay at -1.
+DiagramRecognizer::EdgeScan DiagramRecognizer::ScanFromSide(int x0, int y, int w, int step) const {
   EdgeScan scan;
   bool previousLight = true;
-  for (int x = 0; x < w; ++x) {
+  for (int x = step > 0 ? 0 : w - 1; x >= 0 && x < w; x += step) {
     const uint8_t g = Grey(x0 + x, y);
     if (IsDark(g)) {
+      const int beyond = x + 2 * step;
+      const bool twoPixelOutline =
+          beyond >= 0 && beyond < w && !IsLight(Grey(x0 + x + step, y)) && IsLight(Grey(x0 + beyond, y));
       scan.found = true;
       scan.raw = x;
-      scan.inner = (x < w - 2 && !IsLight(Grey(x0 + x + 1, y)) && IsLight(Grey(x0 + x + 2, y))) ? x + 2 : x + 1;
+      scan.inner = twoPixelOutline ? beyond : x + step;
       return scan;
     }
     const bool light = IsLight(g);
@@ -178,28 +182,8 @@ DiagramRecognizer::EdgeScan DiagramRecognizer::ScanLeft(int x0, int y, int w) co
   return scan;
 }
 
-// The mirror image of ScanLeft; without an edge raw and inner stay at -1.
-DiagramRecognizer::EdgeScan DiagramRecognizer::ScanRight(int x0, int y, int w) const {
-  EdgeScan scan;
-  bool previousLight = true;
-  for (int x = w - 1; x >= 0; --x) {
-    const uint8_t g = Grey(x0 + x, y);
-    if (IsDark(g)) {
-      scan.found = true;
-      scan.raw = x;
-      scan.inner = (x >= 2 && !IsLight(Grey(x0 + x - 1, y)) && IsLight(Grey(x0 + x - 2, y))) ? x - 2 : x - 1;
-      return scan;
-    }
-    const bool light = IsLight(g);
-    if (light && !previousLight) {
-      scan.found = true;
-      scan.raw = scan.inner = x;
-      return scan;
-    }
-    previousLight = light;
-  }
-  return scan;
-}
+DiagramRecognizer::EdgeScan DiagramRecognizer::ScanLeft(int x0, int y, int w) const { return ScanFromSide(x0, y, w, 1); }
+DiagramRecognizer::EdgeScan DiagramRecognizer::ScanRight(int x0, int y, int w) const { return ScanFromSide(x0, y, w, -1); }
 
 SilhouetteMeasures DiagramRecognizer::MeasureSilhouette(const SquareRect& square) const {
   SilhouetteMeasures s;

@@ -115,6 +115,7 @@ class DiagramRecognizer {
   void ChooseLightThreshold();
   bool CrossesBoard(int fixed, bool column) const;
   // Scans of one interior row: x0 is the interior's left column, w its width.
+  EdgeScan ScanFromSide(int x0, int y, int w, int step) const;
   EdgeScan ScanLeft(int x0, int y, int w) const;
   EdgeScan ScanRight(int x0, int y, int w) const;
 

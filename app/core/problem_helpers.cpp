@@ -8,28 +8,9 @@
 #include <utility>
 
 #include "app/core/start_folder.h"
+#include "engine/position/notation_letters.h"
 #include "platform/solver_error.h"
 #include "storage/registers/shell_services_standin.h"
-
-namespace {
-
-char KindLetter(uint8_t kind) {
-  switch (kind) {
-    case KING: return 'K';
-    case BISHOP: return 'B';
-    case ROOK: return 'R';
-    case QUEEN: return 'Q';
-    case KNIGHT: return 'N';
-    default: return 'E';
-  }
-}
-
-void AppendSquare(std::string& text, Square square) {
-  text.push_back(static_cast<char>('a' + FileOf(square)));
-  text.push_back(static_cast<char>('1' + RankOf(square)));
-}
-
-}  // namespace
 
 std::string FormatMoveLongNotation(const TChessMove& move, const TChessboard* board) {
   if (move.From > 63 || move.To > 63) return "";
@@ -42,12 +23,12 @@ std::string FormatMoveLongNotation(const TChessMove& move, const TChessboard* bo
       (board->m_aBoard[move.To] != 0 || (kind == PAWN && FileOf(move.From) != FileOf(move.To))))
     separator = ':';
   std::string text;
-  if (board != nullptr && kind != PAWN) text.push_back(KindLetter(kind));
-  AppendSquare(text, move.From);
+  if (board != nullptr && kind != PAWN) text.push_back(notation::FigureLetter(kind));
+  notation::AppendSquare(text, move.From);
   text.push_back(separator);
-  AppendSquare(text, move.To);
+  notation::AppendSquare(text, move.To);
   const uint8_t promotion = move.PromotionKind();
-  if (promotion != 0) text.push_back(promotion == PAWN ? ' ' : KindLetter(promotion));
+  if (promotion != 0) text.push_back(notation::PromotionLetter(promotion));
   return text;
 }
 

@@ -13,11 +13,14 @@
 
 #include "app/core/command_ids.h"
 #include "app/core/navigation.h"
+#include "app/core/start_folder.h"
 #include "app/core/view_state.h"
 #include "app/gui/board_view.h"
 #include "app/gui/main_menu.h"
 #include "engine/position/language.h"
 #include "platform/solver_error.h"
+#include "problems/collection.h"
+#include "problems/options_file.h"
 
 namespace {
 
@@ -147,6 +150,11 @@ void MainWindow::RunCommand(int command) {
       case kCmdExit:
         close();
         break;
+      case kCmdLanguagePolish:
+      case kCmdLanguageEnglish:
+      case kCmdLanguageUkrainian:
+        SwitchLanguage(command);
+        break;
       default:
         break;
     }
@@ -191,8 +199,23 @@ int MainWindow::Ask(const std::string& caption, const std::string& text, bool wi
   return withCancel ? kAnswerCancel : kAnswerNo;
 }
 
+// The language takes effect at the refresh that follows every command.
+void MainWindow::SwitchLanguage(int command) { LanguageId.store(LanguageOfCommand(command)); }
+
 void MainWindow::RefreshUIState() {
-  const TViewState& view = ViewState();
+  TViewState& view = ViewState();
+  TLanguageSwitchTargets targets;
+  targets.m_pCollection = &OpenCollection();
+  targets.m_nCurrentProblemId = view.currentId;
+  targets.m_pSavedStateVariants = &view.saved.variants;
+  targets.m_pShownTags = &view.saved.tags;
+  targets.m_pKnownTags = &view.knownTags;
+  targets.m_fnStoreLanguageId = [](int language) {
+    SaveOptionValue(GetOptionsFilePath(), "LanguageId", std::to_string(language));
+  };
+  TWindowMenus menus;
+  menus.bar = menuBar();
+  ApplyUILanguage(m_LanguageState, LanguageId.load(), targets, menus, false);
   if (QAction* back = FindCommandAction(menuBar(), kCmdHistoryBack)) back->setEnabled(view.historyIndex > 0);
   if (QAction* forward = FindCommandAction(menuBar(), kCmdHistoryForward))
     forward->setEnabled(view.historyIndex >= 0 && view.historyIndex + 1 < static_cast<int>(view.history.size()));

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "app/core/ui_language.h"
+
 class BoardView;
 
 class MainWindow : public QMainWindow {
@@ -44,8 +46,10 @@ class MainWindow : public QMainWindow {
   void ReportError(const std::string& message);
   void AddMissingKeys();
   void RefreshUIState();
+  void SwitchLanguage(int command);
 
   BoardView* m_board = nullptr;
   TQuestionAnswerer m_answerer;
   TErrorReporter m_errorReporter;
+  TUILanguageState m_LanguageState;
 };

@@ -11,14 +11,18 @@
 
 #include "app/core/command_ids.h"
 #include "app/core/navigation.h"
+#include "app/core/start_folder.h"
 #include "app/core/view_state.h"
 #include "app/gui/board_view.h"
+#include "app/gui/main_menu.h"
 #include "app/gui/main_window.h"
+#include "engine/position/language.h"
 #include "platform/solver_error.h"
 #include "engine/position/board_moves.h"
 #include "engine/position/search_context.h"
 #include "problems/collection.h"
 #include "problems/fen.h"
+#include "problems/options_file.h"
 #include "problems/problem.h"
 
 namespace {
@@ -276,6 +280,37 @@ TEST_F(MainWindowTest, AMoveMadeShowsOnTheBoardAndInTheMovesList) {
 TEST_F(MainWindowTest, ExitClosesTheWindow) {
   window->RunCommand(kCmdExit);
   EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWindowTest, LanguageCommandsRewriteTheMenusAndStoreTheLanguage) {
+  const struct {
+    int command;
+    int language;
+    const char* failureCaption;
+  } cases[] = {
+      {kCmdLanguagePolish, 0, nullptr},
+      {kCmdLanguageUkrainian, 2, nullptr},
+      {kCmdLanguageEnglish, 1, "An error has occurred"},
+  };
+  QStringList exitTexts;
+  for (const auto& c : cases) {
+    window->RunCommand(c.command);
+    EXPECT_EQ(LanguageId.load(), c.language);
+    QAction* exit = FindCommandAction(window->menuBar(), kCmdExit);
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->text(), MenuCommandText(100, kCmdExit, c.language)) << c.language;
+    exitTexts << exit->text();
+    QAction* item = FindCommandAction(window->menuBar(), c.command);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isChecked());
+    if (c.failureCaption) {
+      EXPECT_EQ(MainWindow::ErrorCaptionText(), c.failureCaption);
+    }
+    // The language is kept in options.ini of the start folder.
+    EXPECT_EQ(TProfileFile::Read(GetOptionsFilePath()).Get("chess", "LanguageId"), std::to_string(c.language));
+  }
+  EXPECT_NE(exitTexts[0], exitTexts[1]);
+  EXPECT_NE(exitTexts[1], exitTexts[2]);
 }
 
 TEST_F(MainWindowTest, FailureTextsFollowTheLanguage) {

@@ -6,17 +6,9 @@
 #include "app/core/text_conversions.h"
 #include "engine/position/language.h"
 #include "storage/registers/shell_services_standin.h"
+#include "tests/app/language_guard.h"
 
 namespace {
-
-class LanguageGuard {
- public:
-  explicit LanguageGuard(int id) : m_nSaved(LanguageId.load()) { LanguageId.store(id); }
-  ~LanguageGuard() { LanguageId.store(m_nSaved); }
-
- private:
-  int m_nSaved;
-};
 
 TEST(TextConversions, NarrowAndWideRoundTrip) {
   EXPECT_EQ(ToNarrowString(L""), "");

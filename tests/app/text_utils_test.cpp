@@ -21,6 +21,7 @@
 #include "engine/position/chess_types.h"
 #include "engine/position/language.h"
 #include "engine/search/user_prompt.h"
+#include "tests/app/language_guard.h"
 
 namespace {
 
@@ -199,15 +200,6 @@ class PromptGuard {
   PromptGuard() { SetUserPrompt(&prompt); }
   ~PromptGuard() { SetUserPrompt(nullptr); }
   RecordingPrompt prompt;
-};
-
-class LanguageGuard {
- public:
-  explicit LanguageGuard(int id) : m_nSaved(LanguageId.load()) { LanguageId.store(id); }
-  ~LanguageGuard() { LanguageId.store(m_nSaved); }
-
- private:
-  int m_nSaved;
 };
 
 TEST(WindowUtils, ClipboardText) {
