@@ -14,8 +14,11 @@ TProblemCollection& OpenCollection() {
 }
 
 TProblemCollection::TProblemPtr TProblemCollection::Insert(std::unique_ptr<TProblem> problem) {
-  if (!problem) return nullptr;
-  TProblemPtr stored(std::move(problem));
+  return InsertShared(TProblemPtr(std::move(problem)));
+}
+
+TProblemCollection::TProblemPtr TProblemCollection::InsertShared(TProblemPtr stored) {
+  if (!stored) return nullptr;
   TProblemPtr replaced;  // let go outside the lock: it may be the last holder
   {
     platform::CriticalSectionGuard guard(CollectionLock());

@@ -28,6 +28,8 @@ class TProblemCollection {
   // collection (freed once no holder is left). Returns the stored problem;
   // null for null.
   TProblemPtr Insert(std::unique_ptr<TProblem> problem);
+  // The same for a problem already shared (moved between collections).
+  TProblemPtr InsertShared(TProblemPtr problem);
   // Takes the problem out; null when absent.
   TProblemPtr Release(int32_t id);
   // Removes the problem; false when absent.

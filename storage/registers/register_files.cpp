@@ -360,7 +360,7 @@ void LogTmpRegLoadRecord(uint16_t movesMate, uint16_t movesNoMate, int32_t keyLo
   if (log == nullptr) log = std::fopen(platform::ToLocalPath(".\\TmpRegLoad.log").c_str(), "ab");
   if (log == nullptr) return;
   if (lines == 0) std::fputs("nMovesMate/Doubtful,nMovesNoMate/NotDoubtful,Heuristics,HeurParams,FEN\n", log);
-  std::fprintf(log, "%d,%d,%d,%d,%s\n", int(movesMate), int(movesNoMate), int(keyLow), int(keyHigh),
+  std::fprintf(log, "%d,%d,%d,%d,%s\n", int(int16_t(movesMate)), int(int16_t(movesNoMate)), int(keyLow), int(keyHigh),
                placement.c_str());
   std::fflush(log);
   if (++lines % kLoadLogLinesPerOpen == 0) {

@@ -1,5 +1,6 @@
 #include "storage/registers/shell_services_standin.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <mutex>
@@ -52,9 +53,16 @@ std::mutex& GuiLogLock() {
   static std::mutex lock;
   return lock;
 }
+std::atomic<TGuiLogSink> g_guiLogSink{nullptr};
 }  // namespace
 
+void SetGuiLogSink(TGuiLogSink sink) { g_guiLogSink.store(sink); }
+
 void WriteGUILog(const std::string& text) {
+  if (const TGuiLogSink sink = g_guiLogSink.load()) {
+    sink(text);
+    return;
+  }
   const std::string line = platform::LocalTimeText("%Y-%m-%d %H:%M:%S") + ", " +
                            std::to_string(platform::ProcessId()) + ": " + text + "\n";
   std::lock_guard<std::mutex> guard(GuiLogLock());

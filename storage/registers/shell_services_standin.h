@@ -19,6 +19,11 @@ std::string GetRootResultFilePath(const TChessboardId& id);
 // "e2-e4", "Ng1-f3", captures with "x", "0-0" / "0-0-0"; `board` is the
 // position before the move.
 std::string FormatMoveLongNotation(const TChessMove& move, const uint8_t board[64]);
-// Appends one line to rederERE.log in the working folder: local date and time
-// "%Y-%m-%d %H:%M:%S", ", ", the process id, ": ", the text.
+// Appends one line to the program log rederERE.log: local date and time
+// "%Y-%m-%d %H:%M:%S", ", ", the process id, ": ", the text. The window
+// installs its log (app/core/gui_log.h, in the start folder) as the sink;
+// without a sink the line goes to rederERE.log in the working folder.
 void WriteGUILog(const std::string& text);
+using TGuiLogSink = void (*)(const std::string& text);
+// Null: back to the working folder's file.
+void SetGuiLogSink(TGuiLogSink sink);

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QMenuBar>
 #include <QTest>
+#include <QThread>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <string>
+#include <sched.h>
+#include <unistd.h>
+#include <sys/resource.h>
 
 #include "app/core/command_ids.h"
 #include "app/core/navigation.h"
@@ -24,6 +30,11 @@
 #include "problems/fen.h"
 #include "problems/options_file.h"
 #include "problems/problem.h"
+#include "app/core/ui_state.h"
+#include "app/gui/file_dialogs.h"
+#include "engine/search/user_prompt.h"
+#include "storage/registers/undo_snapshots.h"
+#include "tests/app/temp_paths.h"
 
 namespace {
 
@@ -292,6 +303,12 @@ TEST_F(MainWindowTest, LanguageCommandsRewriteTheMenusAndStoreTheLanguage) {
       {kCmdLanguageUkrainian, 2, nullptr},
       {kCmdLanguageEnglish, 1, "An error has occurred"},
   };
+  // Other test processes write options.ini of the shared folder: this test
+  // keeps its own.
+  const std::filesystem::path home = std::filesystem::current_path();
+  const std::filesystem::path folder = UniqueTempPath("main_window_language", "");
+  std::filesystem::create_directories(folder);
+  std::filesystem::current_path(folder);
   QStringList exitTexts;
   for (const auto& c : cases) {
     window->RunCommand(c.command);
@@ -309,8 +326,360 @@ TEST_F(MainWindowTest, LanguageCommandsRewriteTheMenusAndStoreTheLanguage) {
     // The language is kept in options.ini of the start folder.
     EXPECT_EQ(TProfileFile::Read(GetOptionsFilePath()).Get("chess", "LanguageId"), std::to_string(c.language));
   }
+  std::filesystem::current_path(home);
+  std::filesystem::remove_all(folder);
   EXPECT_NE(exitTexts[0], exitTexts[1]);
   EXPECT_NE(exitTexts[1], exitTexts[2]);
+}
+
+// Records the engine's messages and answers its questions.
+class RecordingPrompt : public IUserPrompt {
+ public:
+  TPromptAnswer Ask(TPromptKind, const std::string& title, const std::string& text, TPromptAnswer) override {
+    titles.push_back(title);
+    texts.push_back(text);
+    return answer;
+  }
+  void RequestRepaint() override {}
+  std::vector<std::string> titles, texts;
+  TPromptAnswer answer = TPromptAnswer::Ok;
+};
+
+bool ItemEnabled(MainWindow* window, int command) {
+  QAction* action = FindCommandAction(window->menuBar(), command);
+  EXPECT_NE(action, nullptr) << command;
+  return action != nullptr && action->isEnabled();
+}
+
+bool ItemChecked(MainWindow* window, int command) {
+  QAction* action = FindCommandAction(window->menuBar(), command);
+  EXPECT_NE(action, nullptr) << command;
+  return action != nullptr && action->isChecked();
+}
+
+// Problem 1 with Rh4-h8 played: Black to move off the start position.
+TChessboard* PlayKeyOfProblemOne() {
+  TChessboard* start = CurrentProblem()->StartPosition();
+  const uint32_t move = MakeSquare(7, 3) | MakeSquare(7, 7) << 8;
+  EXPECT_EQ(MakeMoveIfLegal(start, move), 1);
+  TChessboard* after = NextPlyRecord(start);
+  SetAsCurrentPosition(after, false, true);
+  return after;
+}
+
+TEST_F(MainWindowTest, MenuItemsFollowTheShownPosition) {
+  // Problem 1, mate in 2 at its start: White to move, first of the collection.
+  const struct {
+    int command;
+    bool enabled;
+  } atStart[] = {{kCmdSolve, true},          {kCmdFindAllSolutions, true},     {kCmdBestDefence, false},
+                 {kCmdMoveBack, false},      {kCmdRedoMove, false},            {kCmdPreviousProblem, false},
+                 {kCmdStopSolving, false},   {kCmdPause, false},               {kCmdResume, false},
+                 {kCmdSaveChanges, false},   {kCmdCommentLastMove, false},     {kCmdSaveMainVariant, false},
+                 {kCmdUndoChange, false},    {kCmdTogglePositionSetting, true}, {kCmdProblemTypeSelfmate, false},
+                 {kCmdProblemTypeHelpmate, false}, {kCmdHistoryBack, false}};
+  for (const auto& item : atStart) EXPECT_EQ(ItemEnabled(window.get(), item.command), item.enabled) << item.command;
+  EXPECT_TRUE(ItemChecked(window.get(), kCmdProblemTypeDirectMate));
+  EXPECT_FALSE(ItemChecked(window.get(), kCmdProblemTypeSelfmate));
+
+  PlayKeyOfProblemOne();  // the view's refresh hook refreshes the menus
+  const struct {
+    int command;
+    bool enabled;
+  } afterKey[] = {{kCmdSolve, false},       {kCmdFindAllSolutions, false}, {kCmdBestDefence, true},
+                  {kCmdBestDefenceThorough, true}, {kCmdMoveBack, true}, {kCmdCopyMovesFull, true},
+                  {kCmdCommentLastMove, true}, {kCmdSaveMainVariant, true}, {kCmdSaveVariantAs, true}};
+  for (const auto& item : afterKey)
+    EXPECT_EQ(ItemEnabled(window.get(), item.command), item.enabled) << item.command;
+  SetAsCurrentPosition(CurrentProblem()->StartPosition(), false, true);
+
+  window->RunCommand(kCmdNextProblem);
+  EXPECT_TRUE(ItemEnabled(window.get(), kCmdPreviousProblem));
+  EXPECT_TRUE(ItemEnabled(window.get(), kCmdHistoryBack));
+  EXPECT_FALSE(ItemEnabled(window.get(), kCmdHistoryForward));
+  window->RunCommand(kCmdHistoryBack);
+  EXPECT_TRUE(ItemEnabled(window.get(), kCmdHistoryForward));
+}
+
+TEST_F(MainWindowTest, ProblemTypeCommandsKeepTheNumberOfMoves) {
+  const auto problem = CurrentProblem();
+  ASSERT_NE(problem, nullptr);
+  TChessboard* start = problem->StartPosition();
+  ASSERT_EQ(problem->m_shPlies.load(), 3);  // mate in 2
+  PlayKeyOfProblemOne();
+  window->RunCommand(kCmdProblemTypeSelfmate);
+  EXPECT_EQ(ViewState().shownBoard, start);  // the line was taken back first
+  EXPECT_EQ(problem->m_nKind, PROBLEM_SELFMATE);
+  EXPECT_EQ(problem->m_shPlies.load(), 5);   // s#2
+  EXPECT_EQ(start->m_shPliesLeft, 5);
+  EXPECT_EQ(start->m_shLinePlies, 5);
+  EXPECT_TRUE(ItemChecked(window.get(), kCmdProblemTypeSelfmate));
+  EXPECT_FALSE(ItemChecked(window.get(), kCmdProblemTypeDirectMate));
+  window->RunCommand(kCmdProblemTypeSelfmate);  // already a selfmate: stays
+  EXPECT_EQ(problem->m_shPlies.load(), 5);
+  window->RunCommand(kCmdProblemTypeDirectMate);
+  EXPECT_EQ(problem->m_nKind, PROBLEM_DIRECT_MATE);
+  EXPECT_EQ(problem->m_shPlies.load(), 3);
+  EXPECT_EQ(start->m_shPliesLeft, 3);
+  EXPECT_TRUE(ItemChecked(window.get(), kCmdProblemTypeDirectMate));
+  // Helpmate and Ctrl+P do nothing.
+  window->RunCommand(kCmdProblemTypeHelpmate);
+  window->RunCommand(kAccCtrlP);
+  EXPECT_EQ(problem->m_nKind, PROBLEM_DIRECT_MATE);
+  EXPECT_EQ(problem->m_shPlies.load(), 3);
+}
+
+TEST_F(MainWindowTest, UndoAndRedoCommandsApplyTheSavedEdits) {
+  ClearSnapshotStacks();
+  const auto problem = CurrentProblem();
+  const std::string original = problem->m_sDescription;
+  ASSERT_TRUE(PushUndoState(problem->StartPosition(), true));
+  problem->m_sDescription = "edited";
+  window->RefreshUIState();
+  EXPECT_TRUE(ItemEnabled(window.get(), kCmdUndoChange));
+  EXPECT_FALSE(ItemEnabled(window.get(), kCmdRedoChange));
+  window->RunCommand(kCmdUndoChange);
+  EXPECT_EQ(problem->m_sDescription, original);
+  EXPECT_FALSE(ItemEnabled(window.get(), kCmdUndoChange));
+  EXPECT_TRUE(ItemEnabled(window.get(), kCmdRedoChange));
+  window->RunCommand(kCmdRedoChange);
+  EXPECT_EQ(problem->m_sDescription, "edited");
+  EXPECT_TRUE(ItemEnabled(window.get(), kCmdUndoChange));
+  ClearSnapshotStacks();
+  RevertProblemToSnapshot();
+}
+
+TEST_F(MainWindowTest, MoveBackAndRedoCommandsWalkTheLine) {
+  TChessboard* start = CurrentProblem()->StartPosition();
+  TChessboard* after = PlayKeyOfProblemOne();
+  window->RunCommand(kCmdMoveBack);
+  EXPECT_EQ(ViewState().shownBoard, start);
+  EXPECT_TRUE(ItemEnabled(window.get(), kCmdRedoMove));
+  EXPECT_FALSE(ItemEnabled(window.get(), kCmdMoveBack));
+  window->RunCommand(kCmdRedoMove);
+  ASSERT_NE(ViewState().shownBoard, start);
+  EXPECT_EQ(GetFENString(ViewState().shownBoard, true), GetFENString(after, true));
+  EXPECT_FALSE(ItemEnabled(window.get(), kCmdRedoMove));
+  EXPECT_TRUE(ItemEnabled(window.get(), kCmdMoveBack));
+  window->RunCommand(kCmdMoveBack);
+}
+
+TEST_F(MainWindowTest, ClipboardCommandsCopyAndPasteTheShownPosition) {
+  RecordingPrompt prompt;
+  prompt.answer = TPromptAnswer::Yes;
+  SetUserPrompt(&prompt);
+  QGuiApplication::clipboard()->clear();
+  window->RunCommand(kCmdCopyFen);  // Ctrl+Shift+C
+  EXPECT_NE(QGuiApplication::clipboard()->text().toStdString().find("2k3b1/5R2/8/8/B6R/8/4P2P/5K2"),
+            std::string::npos);
+  QGuiApplication::clipboard()->setText("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+  window->RunCommand(kAccPaste);  // Ctrl+V
+  SetUserPrompt(nullptr);
+  ASSERT_NE(ViewState().shownBoard, nullptr);
+  EXPECT_EQ(GetFENString(ViewState().shownBoard, true), "4k3/8/8/8/8/8/8/R3K3");
+  EXPECT_TRUE(ItemEnabled(window.get(), kCmdSaveChanges));  // the problem differs from its saved state
+  ClearSnapshotStacks();
+  RevertProblemToSnapshot();
+}
+
+TEST_F(MainWindowTest, PositionSettingCommandSwitchesTheMode) {
+  RecordingPrompt prompt;
+  SetUserPrompt(&prompt);
+  window->RunCommand(kCmdTogglePositionSetting);
+  EXPECT_TRUE(ViewState().positionSettingMode);
+  window->RunCommand(kCmdTogglePositionSetting);
+  EXPECT_FALSE(ViewState().positionSettingMode);
+  SetUserPrompt(nullptr);
+  EXPECT_TRUE(prompt.texts.empty());  // problem 1 is a valid mate in 2
+}
+
+TEST_F(MainWindowTest, FileCommandsSaveAsAndOpenThroughTheWindow) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("main_window_files_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "copy.cp").string();
+  const size_t count = OpenCollection().Problems().size();
+  RecordingPrompt prompt;
+  prompt.answer = TPromptAnswer::Yes;
+  SetUserPrompt(&prompt);
+  SetFileDialogFunction([&path](bool, const std::string&) { return path; });
+  window->RunCommand(kCmdSaveAs);
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_TRUE(window->windowTitle().contains(QString::fromStdString(path))) << window->windowTitle().toStdString();
+  window->RunCommand(kCmdNextProblem);
+  EXPECT_EQ(ViewState().currentId, 2);
+  window->RunCommand(kAccOpenFile);  // Ctrl+O
+  SetFileDialogFunction(nullptr);
+  SetUserPrompt(nullptr);
+  EXPECT_EQ(OpenCollection().m_sFilePath, path);
+  EXPECT_EQ(OpenCollection().Problems().size(), count);
+  EXPECT_EQ(ViewState().currentId, 1);
+  ExpectBoardPainted(window->Board(), false);
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(MainWindowTest, ARunningSolveShowsInTheMenusAndRefusesTheRegisterRead) {
+  RecordingPrompt prompt;
+  SetUserPrompt(&prompt);
+  MarkCurrentSolveRunning(true);
+  window->RefreshUIState();
+  const struct {
+    int command;
+    bool enabled;
+  } whileSolving[] = {{kCmdSolve, false},      {kCmdStopSolving, true},         {kCmdPause, true},
+                      {kCmdResume, false},     {kCmdSkipCurrentMove, true},     {kCmdPauseOneThread, false},
+                      {kCmdTogglePositionSetting, false}, {kCmdReadTempRegister, false}, {kCmdSaveTempRegister, false}};
+  for (const auto& item : whileSolving)
+    EXPECT_EQ(ItemEnabled(window.get(), item.command), item.enabled) << item.command;
+  EXPECT_TRUE(window->LastUIState().showRemainingMovesCheck);
+  window->RunCommand(kCmdReadTempRegister);
+  MarkCurrentSolveRunning(false);
+  window->RefreshUIState();
+  EXPECT_TRUE(ItemEnabled(window.get(), kCmdSolve));
+  EXPECT_FALSE(ItemEnabled(window.get(), kCmdStopSolving));
+  SetUserPrompt(nullptr);
+  ASSERT_EQ(prompt.texts.size(), 1u);
+  EXPECT_EQ(prompt.texts[0], "Analysis is pending.");
+}
+
+TEST_F(MainWindowTest, ReadingARegisterFileReportsMissingAndDamagedFiles) {
+  RecordingPrompt prompt;
+  SetUserPrompt(&prompt);
+  std::string reported;
+  window->SetErrorReporter([&](const std::string&, const std::string& text) { reported = text; });
+  const std::string missing = UniqueTempPath("main_window_no_such_register", ".tmpReg").string();
+  std::filesystem::remove(missing);
+  SetFileDialogFunction([&missing](bool, const std::string&) { return missing; });
+  window->RunCommand(kCmdReadTempRegisterFrom);
+  ASSERT_EQ(prompt.texts.size(), 1u);
+  EXPECT_EQ(prompt.texts[0], "Error reading file " + missing);
+  const std::string empty = UniqueTempPath("main_window_empty_register", ".tmpReg").string();
+  { std::ofstream(empty, std::ios::binary); }
+  SetFileDialogFunction([&empty](bool, const std::string&) { return empty; });
+  window->RunCommand(kCmdReadTempRegisterFrom);
+  SetFileDialogFunction(nullptr);
+  SetUserPrompt(nullptr);
+  EXPECT_EQ(reported, "Operation failed:\nError - data file is empty.");
+  std::filesystem::remove(empty);
+}
+
+TEST_F(MainWindowTest, RotateCommandTurnsTheDrawnBoard) {
+  window->RunCommand(kCmdRotateBoardView);
+  EXPECT_TRUE(ViewState().boardViewRotated);
+  ExpectBoardPainted(window->Board(), true);
+  window->RunCommand(kCmdRotateBoardView);
+  EXPECT_FALSE(ViewState().boardViewRotated);
+  ExpectBoardPainted(window->Board(), false);
+}
+
+TEST_F(MainWindowTest, PositionIdGoesToTheClipboardAndAMessage) {
+  RecordingPrompt prompt;
+  SetUserPrompt(&prompt);
+  window->RunCommand(kCmdDisplayPositionId);
+  SetUserPrompt(nullptr);
+  ASSERT_EQ(prompt.texts.size(), 1u);
+  EXPECT_EQ(prompt.titles[0], "Information");
+  const std::string& text = prompt.texts[0];
+  EXPECT_EQ(text.rfind(" Id: ", 0), 0u) << text;
+  EXPECT_NE(text.find("\n Id (as a unique file name): "), std::string::npos) << text;
+  const std::string fenLine = "\n FEN code: 2k3b1/5R2/8/8/B6R/8/4P2P/5K2";
+  EXPECT_EQ(text.compare(text.size() - fenLine.size(), fenLine.size(), fenLine), 0) << text;
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), text);
+}
+
+TEST_F(MainWindowTest, PriorityItemShowsThePriorityInForce) {
+  std::string reported;
+  window->SetErrorReporter([&](const std::string&, const std::string& text) { reported = text; });
+  window->RunCommand(kCmdPriorityBelowNormal);  // lowering needs no privilege
+  EXPECT_EQ(getpriority(PRIO_PROCESS, 0), 5);
+  EXPECT_TRUE(ItemChecked(window.get(), kCmdPriorityBelowNormal));
+  EXPECT_FALSE(ItemChecked(window.get(), kCmdPriorityNormal));
+  EXPECT_TRUE(reported.empty());
+  // Raising back may need privileges: either it worked or the failure was
+  // reported; the menu shows what is in force.
+  window->RunCommand(kCmdPriorityNormal);
+  const int inForce = PriorityCommandOfNice(getpriority(PRIO_PROCESS, 0));
+  EXPECT_TRUE(ItemChecked(window.get(), inForce));
+  if (inForce == kCmdPriorityBelowNormal) {
+    EXPECT_EQ(reported.rfind("Operation failed:\nThe priority could not be changed: ", 0), 0u) << reported;
+  } else {
+    EXPECT_EQ(inForce, kCmdPriorityNormal);
+    EXPECT_TRUE(reported.empty());
+  }
+  for (int command = kCmdPriorityHigh; command <= kCmdPriorityLow; ++command)
+    EXPECT_EQ(window->LastUIState().checked.at(command), command == inForce) << command;
+}
+
+uint64_t ThreadAffinityMask() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  EXPECT_EQ(sched_getaffinity(0, sizeof(set), &set), 0);
+  uint64_t mask = 0;
+  for (int cpu = 0; cpu < 64; ++cpu)
+    if (CPU_ISSET(cpu, &set)) mask |= uint64_t{1} << cpu;
+  return mask;
+}
+
+void SetThreadAffinityMask(uint64_t mask) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (int cpu = 0; cpu < 64; ++cpu)
+    if ((mask >> cpu) & 1u) CPU_SET(cpu, &set);
+  ASSERT_EQ(sched_setaffinity(0, sizeof(set), &set), 0);
+}
+
+TEST_F(MainWindowTest, AffinityItemsToggleTheProcessorsInForce) {
+  const uint64_t original = ThreadAffinityMask();
+  ASSERT_NE(original, 0u);
+  int first = 0;
+  while (((original >> first) & 1u) == 0) ++first;
+  for (int bit = 0; bit < 64 && bit < QThread::idealThreadCount(); ++bit)
+    EXPECT_EQ(ItemChecked(window.get(), kCmdAffinityFirst + bit), ((original >> bit) & 1u) != 0) << bit;
+  if ((original & (original - 1)) != 0) {
+    // Two processors or more: the first one leaves the mask of every thread and comes back.
+    window->RunCommand(kCmdAffinityFirst + first);
+    EXPECT_EQ(ThreadAffinityMask(), original & ~(uint64_t{1} << first));
+    EXPECT_FALSE(ItemChecked(window.get(), kCmdAffinityFirst + first));
+    window->RunCommand(kCmdAffinityFirst + first);
+    EXPECT_EQ(ThreadAffinityMask(), original);
+    EXPECT_TRUE(ItemChecked(window.get(), kCmdAffinityFirst + first));
+
+    // Changed outside the program: the user is told and nothing changes.
+    RecordingPrompt prompt;
+    SetUserPrompt(&prompt);
+    const uint64_t outside = original & ~(uint64_t{1} << first);
+    SetThreadAffinityMask(outside);
+    window->RunCommand(kCmdAffinityFirst + first);
+    SetUserPrompt(nullptr);
+    ASSERT_EQ(prompt.texts.size(), 1u);
+    EXPECT_EQ(prompt.texts[0], AffinityChangedOutsideText());
+    EXPECT_EQ(ThreadAffinityMask(), outside);
+    EXPECT_FALSE(ItemChecked(window.get(), kCmdAffinityFirst + first));  // the refresh shows the mask in force
+    SetThreadAffinityMask(original);
+  } else {
+    // One processor: an empty mask is refused with a message.
+    std::string reported;
+    window->SetErrorReporter([&](const std::string&, const std::string& text) { reported = text; });
+    window->RunCommand(kCmdAffinityFirst + first);
+    EXPECT_EQ(ThreadAffinityMask(), original);
+    EXPECT_NE(reported.find("The processor affinity could not be changed"), std::string::npos) << reported;
+  }
+}
+
+TEST_F(MainWindowTest, ACommandFromAnotherThreadRunsOnTheWindowThread) {
+  std::thread worker([this] { window->RunCommand(kCmdNextProblem); });
+  worker.join();
+  EXPECT_EQ(ViewState().currentId, 1);  // not yet: queued
+  EXPECT_TRUE(QTest::qWaitFor([] { return ViewState().currentId == 2; }, 2000));
+}
+
+TEST_F(MainWindowTest, EveryWiredCommandIsKnown) {
+  for (int command : {kCmdNextProblem, kCmdUndoChange, kCmdRedoChange, kCmdProblemTypeDirectMate,
+                      kCmdRotateBoardView, kCmdDisplayPositionId, kCmdPriorityLow, kCmdLanguageEnglish, kAccFirstProblem,
+                      kCmdNoAction127, kAccCtrlP})
+    EXPECT_TRUE(MainWindow::HasCommandHandler(command)) << command;
+  EXPECT_FALSE(MainWindow::HasCommandHandler(kCmdAbout));  // the about box is not built yet
 }
 
 TEST_F(MainWindowTest, FailureTextsFollowTheLanguage) {

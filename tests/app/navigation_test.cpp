@@ -9,6 +9,7 @@
 #include "app/core/view_state.h"
 #include "problems/collection.h"
 #include "problems/problem.h"
+#include "tests/app/temp_paths.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ std::string SamplePath() {
 class TempCollection {
  public:
   explicit TempCollection(const std::string& text)
-      : path_(std::filesystem::temp_directory_path() / ("w5_nav_" + std::to_string(counter_++) + ".cp")) {
+      : path_(UniqueTempPath("navigation_test_" + std::to_string(counter_++), ".cp")) {
     std::FILE* file = std::fopen(path_.c_str(), "wb");
     if (file != nullptr) {
       std::fwrite(text.data(), 1, text.size(), file);

@@ -8,6 +8,7 @@
 #include "platform/solver_error.h"
 #include "problems/collection.h"
 #include "problems/problem.h"
+#include "tests/app/temp_paths.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ TEST(ViewState, SnapshotFindsAndRevertsChanges) {
 }
 
 TEST(ViewState, RevertingTheOnlyNewProblemEmptiesTheCollection) {
-  const std::filesystem::path empty = std::filesystem::temp_directory_path() / "w5_empty_collection.cp";
+  const std::filesystem::path empty = UniqueTempPath("view_state_empty_collection", ".cp");
   {
     std::FILE* file = std::fopen(empty.c_str(), "wb");
     ASSERT_NE(file, nullptr);
