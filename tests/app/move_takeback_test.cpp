@@ -13,24 +13,14 @@
 #include "problems/fen.h"
 #include "problems/problem.h"
 #include "tests/app/language_guard.h"
+#include "tests/app/board_edit_support.h"
 #include "tests/app/temp_paths.h"
 
 namespace {
 
-constexpr Square Sq(char file, int rank) { return static_cast<Square>((file - 'a') + 8 * (rank - 1)); }
-TChessMove Move(Square from, Square to) { return TChessMove{from, to, 0, 0}; }
-
-// Records every message; questions get `answer`.
-class RecordingPrompt : public IUserPrompt {
- public:
-  TPromptAnswer Ask(TPromptKind, const std::string& title, const std::string& text, TPromptAnswer) override {
-    messages.push_back(title + "|" + text);
-    return answer;
-  }
-  void RequestRepaint() override {}
-  std::vector<std::string> messages;
-  TPromptAnswer answer = TPromptAnswer::Ok;
-};
+using board_edit_support::Move;
+using board_edit_support::RecordingPrompt;
+using board_edit_support::Sq;
 
 // One problem opened as the window opens a collection file.
 class TakeBackTest : public ::testing::Test {

@@ -16,23 +16,14 @@
 #include "problems/problem.h"
 #include "storage/precalc/global_register_standin.h"
 #include "storage/registers/undo_snapshots.h"
+#include "tests/app/board_edit_support.h"
 #include "tests/app/temp_paths.h"
 
 namespace {
 
-constexpr Square Sq(char file, int rank) { return static_cast<Square>((file - 'a') + 8 * (rank - 1)); }
-TChessMove Move(Square from, Square to) { return TChessMove{from, to, 0, 0}; }
-
-class ScriptedPrompt : public IUserPrompt {
- public:
-  TPromptAnswer Ask(TPromptKind, const std::string& title, const std::string& text, TPromptAnswer) override {
-    messages.push_back(title + "|" + text);
-    return answer;
-  }
-  void RequestRepaint() override {}
-  std::vector<std::string> messages;
-  TPromptAnswer answer = TPromptAnswer::Ok;
-};
+using board_edit_support::Move;
+using board_edit_support::RecordingPrompt;
+using board_edit_support::Sq;
 
 // The window as undo sees it, built on the view state.
 class ViewHost : public TUndoRedoHost {
@@ -78,7 +69,7 @@ class PositionSettingTest : public ::testing::Test {
   static std::string StartPlacement() { return GetFENString(Start(), true); }
   static bool AtStart() { return ViewState().shownBoard == Start(); }
 
-  ScriptedPrompt prompt;
+  RecordingPrompt prompt;
   ViewHost host;
   std::filesystem::path path_ = UniqueTempPath("position_setting_test", ".cp");
 };
