@@ -1,10 +1,18 @@
 // Shared pieces of the board-editing tests: squares by file letter and rank,
-// plain moves, and a prompt that records every message as "title|text" and
+// plain moves, a one-problem collection file opened as the window opens one,
+// and a prompt that records every message as "title|text" and
 // answers questions with `answer`.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "app/core/navigation.h"
+#include "app/core/view_state.h"
 
 #include "engine/position/chess_types.h"
 #include "engine/search/user_prompt.h"
@@ -24,5 +32,17 @@ class RecordingPrompt : public IUserPrompt {
   std::vector<std::string> messages;
   TPromptAnswer answer = TPromptAnswer::Ok;
 };
+
+// Writes a collection of one problem (its header line and FEN) to `path` and
+// opens it as the window does; the test fails when it shows no problem.
+inline void OpenOneProblemFile(const std::filesystem::path& path, const std::string& header, const std::string& fen) {
+  const std::string text = "UTF-8\n" + header + "\n{\n\tDescription: t\n\tFEN: " + fen + "\n}\n";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+  OpenCollectionFile(path.string());
+  ASSERT_NE(CurrentProblem(), nullptr);
+}
 
 }  // namespace board_edit_support

@@ -41,13 +41,8 @@ class ViewHost : public TUndoRedoHost {
 class PositionSettingTest : public ::testing::Test {
  protected:
   void Open(const std::string& header, const std::string& fen) {
-    const std::string text = "UTF-8\n" + header + "\n{\n\tDescription: t\n\tFEN: " + fen + "\n}\n";
-    std::FILE* file = std::fopen(path_.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
-    OpenCollectionFile(path_.string());
-    ASSERT_NE(CurrentProblem(), nullptr);
+    board_edit_support::OpenOneProblemFile(path_, header, fen);
+    if (::testing::Test::HasFatalFailure()) return;
     ClearAllRedoLists();
     ClearProblemEditStacks();
     prompt.messages.clear();
