@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,11 +20,14 @@
 
 #include "app/core/command_ids.h"
 #include "app/core/gui_log.h"
+#include "app/core/message_feed.h"
 #include "app/core/navigation.h"
 #include "app/core/progress_receiver.h"
 #include "app/core/single_instance.h"
 #include "app/core/start_folder.h"
 #include "app/core/ui_state.h"
+#include "app/core/view_state.h"
+#include "app/gui/busy_indicator.h"
 #include "app/gui/gui_prompt.h"
 #include "app/gui/main_window.h"
 #include "app/gui/tray_icon.h"
@@ -150,7 +154,13 @@ int main(int argc, char** argv) {
         StartupStatusText(problemCount, notice.m_bStatusWarning, LanguageId.load()));
   }
   TrayIcon tray(&window);
+  window.Busy()->SetTray(&tray);
   window.show();
+  // The maker's message feed (an address in options.ini, none by default):
+  // fetched off the GUI thread, shown from the event loop; stopped and
+  // joined before the window goes.
+  TMessageFeed messageFeed([](std::function<void()> work) { PostToGuiThread(std::move(work)); });
+  if (screenshotPath.empty()) messageFeed.Start(ProblemSettings().MessageFeedUrl());
   if (!failure.empty()) {
     QMessageBox::warning(&window, QString::fromStdString(MainWindow::ErrorCaptionText()),
                          QString::fromStdString(MainWindow::OperationFailedText(failure)));
@@ -162,5 +172,7 @@ int main(int argc, char** argv) {
       application.quit();
     });
   }
-  return application.exec();
+  const int exitCode = application.exec();
+  messageFeed.Stop();
+  return exitCode;
 }

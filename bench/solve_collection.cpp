@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/search/batch_solve.h"
+#include "engine/search/regression_compare.h"
 #include "engine/search/solve_result.h"
 #include "engine/search/user_prompt.h"
 #include "problems/collection.h"
@@ -117,8 +118,7 @@ void SolveOne(TProblem* problem, const TOptions& o, TTotals* totals) {
   }
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
   const uint64_t nodes = problem->m_nSearchNodes.load();
-  const bool matches =
-      timedOut == 0 && (problem->m_vAnswer.Empty() || IsSameMoveSet(found, problem->m_vAnswer.m_vMoves));
+  const bool matches = timedOut == 0 && CheckAgainstAnswer(*problem, found) != TAnswerCheck::Differs;
   std::printf("    #%d: wall %.1f ms, nodes %llu, threads %d%s\n", problem->m_nId, ms,
               static_cast<unsigned long long>(nodes), int(problem->m_nThreadsPerLevel),
               timedOut != 0 ? ", timed out" : matches ? "" : ", differs from the answer");

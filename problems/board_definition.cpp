@@ -11,7 +11,7 @@
 #include "engine/search/solve_state.h"
 #include "problems/fen.h"
 #include "problems/problem.h"
-#include "problems/used_tags_standin.h"
+#include "problems/used_tags.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "problems/problem_body.h"
 #include "problems/sort_indications.h"
 #include "problems/themes.h"
-#include "problems/used_tags_standin.h"
+#include "problems/used_tags.h"
 #include "problems/variants.h"
 
 namespace {

@@ -245,6 +245,16 @@ void TProblemSettings::SetPrecalcPath(std::string path) {
   m_sPrecalcPath = std::move(path);
 }
 
+std::string TProblemSettings::MessageFeedUrl() const {
+  std::lock_guard<std::mutex> lock(m_mtxMessageFeedUrl);
+  return m_sMessageFeedUrl;
+}
+
+void TProblemSettings::SetMessageFeedUrl(std::string url) {
+  std::lock_guard<std::mutex> lock(m_mtxMessageFeedUrl);
+  m_sMessageFeedUrl = std::move(url);
+}
+
 TProblemSettings& ProblemSettings() {
   static TProblemSettings settings;
   return settings;
@@ -327,6 +337,7 @@ TOptionValues ReadOptionValues(const std::string& path, uint64_t physicalMemoryB
   v.ScalingWarningDismissed = flag("ScalingWarningDismissed", false);
   v.UsePredefinedIndications = static_cast<uint8_t>(read("UsePredefinedIndications", 0));
   v.LastProcessedMsgId = static_cast<int32_t>(read("LastProcessedMsgId", 0));
+  v.MessageFeedUrl = file.Get(kOptionsSection, "MessageFeedUrl").value_or(std::string());
   return v;
 }
 
@@ -358,6 +369,7 @@ void ApplyOptionValues(const TOptionValues& v) {
   s.ScalingWarningDismissed = v.ScalingWarningDismissed;
   s.UsePredefinedIndications = v.UsePredefinedIndications;
   s.LastProcessedMsgId = v.LastProcessedMsgId;
+  s.SetMessageFeedUrl(v.MessageFeedUrl);
 
   TRegisterSettings& registers = RegisterSettings();
   registers.MaxMemRatioForTempReg = v.MaxMemRatioForTempReg;
@@ -412,6 +424,7 @@ TOptionValues CurrentOptionValues() {
   v.ScalingWarningDismissed = s.ScalingWarningDismissed;
   v.UsePredefinedIndications = s.UsePredefinedIndications;
   v.LastProcessedMsgId = s.LastProcessedMsgId;
+  v.MessageFeedUrl = s.MessageFeedUrl();
   return v;
 }
 

@@ -109,9 +109,16 @@ struct TProblemSettings {
   std::string PrecalcPath() const;
   void SetPrecalcPath(std::string path);
 
+  // MessageFeedUrl: the https:// address of the maker's message page, read
+  // once after start-up (empty: no page is fetched).
+  std::string MessageFeedUrl() const;
+  void SetMessageFeedUrl(std::string url);
+
  private:
   mutable std::mutex m_mtxPrecalcPath;
   std::string m_sPrecalcPath;
+  mutable std::mutex m_mtxMessageFeedUrl;
+  std::string m_sMessageFeedUrl;
 };
 
 TProblemSettings& ProblemSettings();
@@ -155,6 +162,7 @@ struct TOptionValues {
   bool ScalingWarningDismissed = false;
   uint8_t UsePredefinedIndications = 0;
   int32_t LastProcessedMsgId = 0;
+  std::string MessageFeedUrl;  // as written in the file, blanks around it dropped
 
   bool operator==(const TOptionValues&) const = default;
 };

@@ -37,26 +37,6 @@ std::string MateQualityText(uint8_t value) {
   return std::string();
 }
 
-// A private copy of a start position with a context of its own, on which a
-// variant is replayed without touching the caller's ply stack.
-class TReplayBoard {
- public:
-  TReplayBoard(const TChessboard* start, size_t moveCount) : m_pBoard(new TChessboard(*start, false)) {
-    const size_t wanted = 2 * moveCount + 1;
-    const uint16_t plies = static_cast<uint16_t>(std::min<size_t>(wanted, kPlyStackSize - 1) | 1);
-    TChessboard& board = *m_pBoard;
-    board.m_pParent = nullptr;
-    board.m_pProblem = nullptr;
-    board.m_shPliesLeft = board.m_shLinePlies = plies;
-    board.m_pSearchContext = NewSearchContext(&board);  // owned by m_pBoard
-    board.m_pSearchContext->m_State.p.m_pOwnerPosition = &board;
-  }
-  TChessboard* Root() { return m_pBoard.get(); }
-
- private:
-  TContextBoard m_pBoard;
-};
-
 // The position after the move, or null when it is not legal there.
 TChessboard* ReplayMove(TChessboard* position, const TChessMove& move) {
   if (position == nullptr || position->m_shPliesLeft == 0) return nullptr;
@@ -173,9 +153,9 @@ std::string TVariant::ToText(bool withComments, int8_t nameMode, bool numbered, 
   std::string out = NameText(name, nameMode);
   const bool compare = compareA != nullptr || compareB != nullptr;
   bool skipping = compare;
-  std::unique_ptr<TReplayBoard> replay;
-  if (startPosition != nullptr) replay = std::make_unique<TReplayBoard>(startPosition, moves.size());
-  TChessboard* current = replay ? replay->Root() : nullptr;
+  TContextBoard replay;
+  if (startPosition != nullptr) replay = NewReplayBoard(*startPosition, moves.size());
+  TChessboard* current = replay.get();
   bool previousWhiteCommented = false;
   for (size_t i = 0; i < moves.size(); ++i) {
     const TVariantMove& entry = moves[i];

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/core/move_list_replay.h"
 #include "app/core/position_setting.h"
 #include "app/core/problem_helpers.h"
 #include "app/core/start_folder.h"
@@ -72,18 +73,6 @@ std::string FenExtraInformationNote() {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// A move word reduced to what tells moves apart: marks of capture, check,
-// mate and promotion are left out, castling is written with zeros.
-std::string NormaliseMoveWord(std::string word) {
-  while (!word.empty() && std::strchr("+#!?x", word.back()) != nullptr) word.pop_back();
-  if (word == "O-O" || word == "0-0") return "00";
-  if (word == "O-O-O" || word == "0-0-0") return "000";
-  std::string out;
-  for (char c : word)
-    if (c != 'x' && c != ':' && c != '-' && c != '=') out += c;
-  return out;
-}
-
 // The move word of a number ("12.", "3...", "...") that the list skips.
 bool IsMoveNumberWord(const std::string& word) {
   size_t i = 0;
@@ -111,41 +100,6 @@ std::string ShortMoveText(const TChessboard* after) {
   char buffer[kMoveTextSize] = {};
   LastMoveToAlgebraic(after, buffer);
   return buffer;
-}
-
-uint32_t PackMove(const TChessMove& move) {
-  return move.From | (static_cast<uint32_t>(move.To) << 8) | (static_cast<uint32_t>(move.Promotion) << 16);
-}
-
-// The one legal move of the side to move that the word names, made on the
-// next-ply record; null when none or more than one does.
-TChessboard* PlayMoveWord(TChessboard* position, const std::string& word) {
-  const std::string wanted = NormaliseMoveWord(word);
-  if (wanted.empty()) return nullptr;
-  const FigureCode colour = position->IsWhiteToMove() ? WHITE : BLACK;
-  std::optional<TChessMove> found;
-  for (Square from = 0; from < 64; ++from) {
-    const FigureCode man = position->m_aBoard[from];
-    if ((man & colour) == 0) continue;
-    const bool pawn = (man & KIND_MASK) == PAWN;
-    for (Square to = 0; to < 64; ++to) {
-      if (to == from) continue;
-      const bool lastRank = pawn && RankOf(to) == (colour == WHITE ? 7 : 0);
-      const FigureCode kinds[4] = {QUEEN, ROOK, BISHOP, KNIGHT};
-      const int count = lastRank ? 4 : 1;
-      for (int k = 0; k < count; ++k) {
-        TChessMove move{from, to, lastRank ? kinds[k] : FigureCode{0}, 0};
-        if (MakeMoveIfLegal(position, PackMove(move)) == 0) continue;
-        const TChessboard* after = NextPlyRecord(position);
-        if (NormaliseMoveWord(LongMoveText(after)) != wanted && NormaliseMoveWord(ShortMoveText(after)) != wanted)
-          continue;
-        if (found.has_value()) return nullptr;  // the word names two moves
-        found = move;
-      }
-    }
-  }
-  if (!found.has_value() || MakeMoveIfLegal(position, PackMove(*found)) == 0) return nullptr;
-  return NextPlyRecord(position);
 }
 
 std::array<uint8_t, 64> BoardOf(const TChessboard* position) {
@@ -225,10 +179,21 @@ std::string DropMoveNumbers(const std::string& text) {
   return out;
 }
 
-TChessboard* ApplyMoveListText(TChessboard* position, const std::string& text, std::vector<TChessMove>* played) {
+// The spelling the move-list reader takes: castling with zeros, no "=" before
+// a promotion kind, no "!" or "?" marks.
+std::string MoveReaderSpelling(std::string word) {
+  while (!word.empty() && (word.back() == '!' || word.back() == '?')) word.pop_back();
+  if (word.rfind("O-O-O", 0) == 0) word.replace(0, 5, "0-0-0");
+  else if (word.rfind("O-O", 0) == 0) word.replace(0, 3, "0-0");
+  word.erase(std::remove(word.begin(), word.end(), '='), word.end());
+  return word;
+}
+
+TChessboard* ApplyMoveListText(TChessboard* position, const std::string& text, std::vector<TChessMove>* played,
+                               std::string* failure) {
   if (position == nullptr) return nullptr;
-  TChessboard* current = position;
-  std::vector<TChessMove> moves;
+  // Number words go here; the moves go to the one move-list reader.
+  std::string moves;
   size_t i = 0;
   while (i < text.size()) {
     while (i < text.size() && IsBlank(text[i])) ++i;
@@ -236,16 +201,32 @@ TChessboard* ApplyMoveListText(TChessboard* position, const std::string& text, s
     while (i < text.size() && !IsBlank(text[i])) ++i;
     if (i == begin) break;
     const std::string word = text.substr(begin, i - begin);
-    if (word.size() > kMaxMoveTokenChars) return nullptr;
+    if (word.size() > kMaxMoveTokenChars) {
+      if (failure != nullptr) *failure = "Invalid move: " + word;
+      return nullptr;
+    }
     if (IsMoveNumberWord(word)) continue;
-    if (current->m_shPliesLeft == 0 || current->m_pSearchContext == nullptr) return nullptr;
-    TChessboard* next = PlayMoveWord(current, word);
-    if (next == nullptr) return nullptr;
-    moves.push_back(next->m_LastMove);
-    current = next;
+    moves += (moves.empty() ? "" : " ") + MoveReaderSpelling(word);
   }
-  if (played != nullptr) *played = std::move(moves);
-  return current;
+  if (moves.empty()) {
+    if (played != nullptr) played->clear();
+    return position;
+  }
+  std::string reason;
+  TChessboard* reached = PlayMoveListText(position, moves, nullptr, &reason);
+  if (reached == nullptr) {
+    if (failure != nullptr) *failure = reason;
+    return nullptr;
+  }
+  if (played != nullptr) {
+    // The records from the position up to the one reached hold the moves made.
+    std::vector<TChessMove> made;
+    for (const TChessboard* record = reached; record != nullptr && record != position; record = record->m_pParent)
+      made.push_back(record->m_LastMove);
+    std::reverse(made.begin(), made.end());
+    *played = std::move(made);
+  }
+  return reached;
 }
 
 std::string CutEntryNumber(const std::string& text) {
@@ -290,6 +271,7 @@ bool PasteTextIntoProblem(TProblem& problem, const std::string& rawText, bool mi
   const uint16_t pliesLeft = start->m_shPliesLeft, linePlies = start->m_shLinePlies;
   const std::string descriptionBefore = problem.m_sDescription;
   bool castlingRestricted = false, enPassantGiven = false;
+  std::string moveFailure;  // why the text was no move list
   try {
     // A list of moves played from the position of the played line.
     const std::string moveList = DropMoveNumbers(text);
@@ -297,7 +279,7 @@ bool PasteTextIntoProblem(TProblem& problem, const std::string& rawText, bool mi
     std::vector<TChessMove> played;
     TChessboard* reached = moveList.find_first_not_of(" \t\r\n") == std::string::npos
                                ? nullptr
-                               : ApplyMoveListText(from, moveList, &played);
+                               : ApplyMoveListText(from, moveList, &played, &moveFailure);
     if (reached != nullptr) {
       for (const TChessMove& move : played) SyncRedoListWithMove(move, id);
       SetAsCurrentPosition(reached, false, false);
@@ -330,7 +312,9 @@ bool PasteTextIntoProblem(TProblem& problem, const std::string& rawText, bool mi
         problem.m_sDescription = "Mirror: " + description;
     }
   } catch (...) {
-    const std::string reason = CaughtErrorText();
+    // A text that reads as a line of moves is told why its move failed.
+    const bool moveLine = text.find_first_of("/{\n") == std::string::npos;
+    const std::string reason = moveLine && !moveFailure.empty() ? moveFailure : CaughtErrorText();
     std::memcpy(start->m_aBoard, startBoard.data(), 64);
     start->m_shPliesLeft = pliesLeft;
     start->m_shLinePlies = linePlies;

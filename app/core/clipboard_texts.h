@@ -42,15 +42,16 @@ std::string FenUnavailableText();
 std::string DropMoveNumbers(const std::string& text);
 
 // Plays the moves of the text (separated by blanks or tabs; long notation
-// "Ng1-f3", "e5:d6", "0-0", or short notation "Nf3", "exd6", "e8=Q"; check,
-// mate and capture marks are ignored; a "n." word is skipped) from the
-// position on its ply stack. Returns the last position reached, the position
-// itself for a text without moves, and null when a word is not a legal move
-// or the line has no plies left (the position is unchanged; records further
-// up the ply stack may have been written). `played`, when given, receives
-// the moves made.
+// "Ng1-f3", "e5:d6", "0-0" or "O-O", or short notation "Nf3", "exd6",
+// "e8=Q"; check, mate and capture marks are ignored; a "n." word is skipped)
+// from the position on its ply stack, through the move-list reader of
+// app/core/move_list_replay.h. Returns the last position reached, the
+// position itself for a text without moves, and null when a word is not a
+// legal move or the line has no plies left (the position is unchanged;
+// records further up the ply stack may have been written; `failure`, when
+// given, receives the reason). `played`, when given, receives the moves made.
 TChessboard* ApplyMoveListText(TChessboard* position, const std::string& text,
-                               std::vector<TChessMove>* played = nullptr);
+                               std::vector<TChessMove>* played = nullptr, std::string* failure = nullptr);
 
 // A copied entry begins with its problem number: "12 #3 ..." gives "#3 ...".
 // A text whose first blank-and-'#' follows anything but digits stays whole.

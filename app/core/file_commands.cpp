@@ -26,9 +26,13 @@
 #include "problems/cp_writer.h"
 #include "problems/options_file.h"
 #include "problems/problem.h"
-#include "problems/used_tags_standin.h"
+#include "problems/used_tags.h"
 
 namespace fs = std::filesystem;
+
+// The find results of app/core/problem_search.h (its header also names an
+// InformationCaption of its own).
+void ResetFindResults();
 
 namespace {
 
@@ -405,7 +409,7 @@ void OpenProblemFile(TFileCommandHost& host, const std::optional<std::string>& g
 
   view.currentId = -1;
   view.shownBoard = nullptr;
-  view.foundProblems.clear();
+  ResetFindResults();
   view.knownTags.clear();
   StopCollectionWatch();
   {
@@ -688,7 +692,7 @@ void ReloadProblemFile(TFileCommandHost& host) {
   const std::string path = OpenCollection().m_sFilePath;
   ClearViewingHistory();
   ClearAllRedoLists();
-  view.foundProblems.clear();
+  ResetFindResults();
   StopCollectionWatch();
   TProblemCollection fresh;
   try {

@@ -11,22 +11,12 @@
 #include "platform/clock.h"
 #include "platform/machine.h"
 #include "problems/fen.h"
-#include "storage/registers/shell_services_standin.h"
+#include "storage/registers/shell_services.h"
 
 namespace {
 
 std::mutex g_pathLock;
 std::string g_path;  // empty: StartFolder() + "/rederERE.log"
-
-// One write() on a descriptor opened for appending: the line lands whole
-// at the file's end even when other threads or processes append too.
-void AppendLine(const std::string& path, const std::string& line) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  const ssize_t written = ::write(fd, line.data(), line.size());
-  (void)written;  // a line that cannot be written is lost, as when the file cannot be opened
-  ::close(fd);
-}
 
 }  // namespace
 
@@ -47,7 +37,7 @@ void InstallGuiLog() { SetGuiLogSink(&AppendGuiLogMessage); }
 void UninstallGuiLog() { SetGuiLogSink(nullptr); }
 
 std::string GuiLogLine(const std::string& localTime, uint32_t processId, const std::string& message) {
-  return localTime + ", " + std::to_string(processId) + ": " + message + "\n";
+  return GuiLogLineText(localTime, processId, message);
 }
 
 std::string FormatGuiLogMessage(const std::string& format, const std::string& argument) {
@@ -74,8 +64,7 @@ std::string FormatGuiLogMessage(const std::string& format, const std::string& ar
 }
 
 void AppendGuiLogMessage(const std::string& message) {
-  AppendLine(GuiLogPath(),
-             GuiLogLine(platform::LocalTimeText("%Y-%m-%d %H:%M:%S"), platform::ProcessId(), message));
+  AppendGuiLogLine(GuiLogPath(), message);
 }
 
 void WriteGUILog(const std::string& format, const std::string& argument) {

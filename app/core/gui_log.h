@@ -4,7 +4,7 @@
 // land whole, in any order; a file that cannot be opened loses the line.
 //
 // The engine writes its lines through WriteGUILog(text) of
-// storage/registers/shell_services_standin.h; InstallGuiLog() sends those
+// storage/registers/shell_services.h; InstallGuiLog() sends those
 // here too. "TmpRegLoad.log" is written by the temporary register's loader
 // (LogTmpRegLoadRecord, storage/registers/register_files.h).
 #pragma once

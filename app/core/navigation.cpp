@@ -4,6 +4,9 @@
 #include <iterator>
 #include <memory>
 
+#include "app/core/problem_helpers.h"
+#include "app/core/problem_search.h"
+#include "app/core/ui_language.h"
 #include "app/core/undo_redo.h"
 #include "app/core/view_state.h"
 #include "engine/position/language.h"
@@ -95,6 +98,7 @@ void EnterProblem(int32_t id, bool recordHistory) {
   if (recordHistory && id >= 0) AddToViewingHistory(id);
   ClearUndo();
   SnapshotCurrentProblem(false);
+  if (g_hooks.problemEntered) g_hooks.problemEntered();
 }
 
 // Shows the current problem's position: the played line's position when it
@@ -136,6 +140,7 @@ void AppendAndEnter(std::unique_ptr<TProblem> made) {
   }
   view.currentId = stored->m_nId;
   AddToViewingHistory(stored->m_nId);
+  if (g_hooks.problemEntered) g_hooks.problemEntered();
   SetAsCurrentPosition(stored->StartPosition(), false, false);
   view.positionSettingMode = true;
   SnapshotCurrentProblem(true);
@@ -181,7 +186,8 @@ void OpenCollectionFile(const std::string& path) {
   view.shownBoard = nullptr;
   view.history.clear();
   view.historyIndex = -1;
-  view.foundProblems.clear();
+  ClearAllRedoLists();  // the ids of the new file name other problems
+  ResetFindResults();
   view.knownTags.clear();
   view.positionSettingMode = false;
   {
@@ -191,9 +197,11 @@ void OpenCollectionFile(const std::string& path) {
   try {
     LoadProblemFile(path, OpenCollection(), false);
   } catch (...) {
+    RebuildKnownTags(OpenCollection(), view.knownTags);
     ShowFirstProblem();
     throw;
   }
+  RebuildKnownTags(OpenCollection(), view.knownTags);
   ShowFirstProblem();
 }
 

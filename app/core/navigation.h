@@ -31,11 +31,16 @@ struct TNavigationHooks {
   std::function<void()> clearUndo;
   // Plays the main variant of the shown problem (with the play flag).
   std::function<void(bool play)> playMainVariant;
+  // Another problem became current (or none): per-problem state of the
+  // window (a drag in progress, the moves panel's view) starts afresh.
+  std::function<void()> problemEntered;
 };
 void SetNavigationHooks(TNavigationHooks hooks);
 
-// Empties the open collection, loads the ".cp" file into it and shows its
-// first problem. Throws SolverError (the collection keeps what was read).
+// Empties the open collection and the taken-back moves of every problem,
+// loads the ".cp" file into it, rebuilds the known tags (the view state's
+// and the program-wide used tags) from it and shows its first problem.
+// Throws SolverError (the collection keeps what was read).
 void OpenCollectionFile(const std::string& path);
 // Shows the first problem of the open collection (none when it is empty),
 // with a fresh snapshot, viewing history and undo stacks.

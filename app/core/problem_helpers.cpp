@@ -10,26 +10,10 @@
 #include "app/core/start_folder.h"
 #include "engine/position/notation_letters.h"
 #include "platform/solver_error.h"
-#include "storage/registers/shell_services_standin.h"
+#include "storage/registers/shell_services.h"
 
 std::string FormatMoveLongNotation(const TChessMove& move, const TChessboard* board) {
-  if (move.From > 63 || move.To > 63) return "";
-  const FigureCode man = board != nullptr ? board->m_aBoard[move.From] : 0;
-  const uint8_t kind = man & KIND_MASK;
-  if (board != nullptr && kind == KING && std::abs(FileOf(move.From) - FileOf(move.To)) > 1)
-    return move.To < move.From ? "0-0-0" : "0-0";
-  char separator = '-';
-  if (board != nullptr &&
-      (board->m_aBoard[move.To] != 0 || (kind == PAWN && FileOf(move.From) != FileOf(move.To))))
-    separator = ':';
-  std::string text;
-  if (board != nullptr && kind != PAWN) text.push_back(notation::FigureLetter(kind));
-  notation::AppendSquare(text, move.From);
-  text.push_back(separator);
-  notation::AppendSquare(text, move.To);
-  const uint8_t promotion = move.PromotionKind();
-  if (promotion != 0) text.push_back(notation::PromotionLetter(promotion));
-  return text;
+  return FormatMoveLongNotation(move, board != nullptr ? board->m_aBoard : nullptr);
 }
 
 void PrintMoveLongNotation(const TChessMove& move, const TChessboard* board) {
@@ -245,17 +229,8 @@ bool IsSortIndicationsChanged(const TSortIndications& current, const TSortIndica
 
 // ---- solved-problems records ----
 
-namespace {
-
-std::string SolvedProblemsRecordPath(const TChessboardId& id, const char* extension) {
-  const std::string text = ToAlphanum6(id);
-  return StartFolder() + "/SolvedProblemsDB/" + text + "." + GetCaseSignature(text) + extension;
-}
-
-}  // namespace
-
-std::string GetCspdbPath(const TChessboardId& id) { return SolvedProblemsRecordPath(id, ".cspdb"); }
-std::string GetCpdbPath(const TChessboardId& id) { return SolvedProblemsRecordPath(id, ".cpdb"); }
+std::string GetCspdbPath(const TChessboardId& id) { return GetEntriesFilePath(id); }
+std::string GetCpdbPath(const TChessboardId& id) { return GetRootResultFilePath(id); }
 
 // ---- utilities ----
 

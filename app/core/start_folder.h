@@ -4,9 +4,10 @@
 
 #include <string>
 
-// Records the current directory once, at start-up; later calls keep the first.
-void RecordStartFolder();
-// The recorded folder; the current directory while none is recorded.
-std::string StartFolder();
+// RecordStartFolder() (start-up: records the current directory once) and
+// StartFolder() (the recorded folder; the current directory while none is
+// recorded), shared with the engine.
+#include "storage/registers/shell_services.h"
+
 // StartFolder() + "/options.ini".
 std::string GetOptionsFilePath();

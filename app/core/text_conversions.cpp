@@ -7,7 +7,7 @@
 
 #include "engine/position/language.h"
 #include "platform/text.h"
-#include "storage/registers/shell_services_standin.h"
+#include "storage/registers/shell_services.h"
 
 // ---- narrow and wide texts ----
 
@@ -131,20 +131,6 @@ bool TruncateDescriptionSegments(std::vector<TLinkSegment>& segments, const std:
     return true;
   }
   return true;
-}
-
-// ---- alphanumeric encodings ----
-
-std::string ToAlphanum5(const uint8_t* bits, size_t byteCount, int16_t bitCount) {
-  if (bits == nullptr || bitCount <= 0) return std::string();
-  constexpr size_t kMaxGroups = 255;
-  const size_t groups = std::min<size_t>((static_cast<size_t>(bitCount) + 4) / 5, kMaxGroups);
-  std::string bitText(groups * 5, '0');
-  for (size_t bit = 0; bit < bitText.size(); ++bit) {
-    const size_t byte = bit / 8;
-    if (byte < byteCount && ((bits[byte] >> (bit % 8)) & 1) != 0) bitText[bit] = '1';
-  }
-  return ToAlphanum5(bitText);
 }
 
 // ---- localised fragments ----

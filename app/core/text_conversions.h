@@ -7,10 +7,9 @@
 // The narrow strings of the program hold UTF-8; the wide strings hold one
 // code point per wchar_t. Characters that do not convert become U+FFFD.
 //
-// Already provided elsewhere and not repeated here:
-// - the letter-case code of a text (one bit per letter, 1 for upper case, as
-//   alphanumeric text): GetCaseSignature, storage/registers/shell_services_standin.h,
-//   which also holds ToAlphanum5 over a text of '0'/'1' bits.
+// Provided by storage/registers/shell_services.h (included here), which the
+// engine shares: ToAlphanum5 over a bit array and the letter-case code of a
+// text, GetCaseSignature.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "problems/links.h"
+#include "storage/registers/shell_services.h"
 
 // ---- narrow and wide texts ----
 
@@ -71,15 +71,6 @@ bool WStringDiffers(const std::wstring& text, const wchar_t* other);
 // Refuses (false, nothing changed) when a later segment is a link, unless
 // `force`. True when the segments now show `shortened` (or already did).
 bool TruncateDescriptionSegments(std::vector<TLinkSegment>& segments, const std::wstring& shortened, bool force);
-
-// ---- alphanumeric encodings for file names ----
-
-// One character per group of five bits of `bits` (bit 0 of byte 0 first,
-// least significant bit first in a group): '0'-'9' then 'a'-'v'. At most
-// 255 groups (1,275 bits) are encoded; a count of 0 or less gives "". Bits
-// past `bitCount` in the last group are read as they stand, but never past
-// the array's `byteCount` bytes (missing bytes read as 0).
-std::string ToAlphanum5(const uint8_t* bits, size_t byteCount, int16_t bitCount);
 
 // ---- localised fragments ----
 

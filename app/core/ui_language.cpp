@@ -9,6 +9,7 @@
 #include "problems/collection.h"
 #include "problems/problem.h"
 #include "problems/themes.h"
+#include "problems/used_tags.h"
 
 namespace {
 
@@ -159,6 +160,7 @@ void RebuildKnownTags(const TProblemCollection& collection, std::set<std::string
   knownTags.clear();
   for (const auto& [id, problem] : collection.Problems())
     if (problem != nullptr) knownTags.insert(problem->m_setTags.begin(), problem->m_setTags.end());
+  UsedTags().Assign(knownTags);
 }
 
 TLanguageSwitchResult ApplyUILanguage(TUILanguageState& state, int languageId, const TLanguageSwitchTargets& targets) {

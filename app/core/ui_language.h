@@ -74,7 +74,8 @@ bool RenameMainVariantToLanguage(TVariantMap& variants, int languageId);
 bool TranslateThemeTags(TProblem& problem, int languageId, std::set<std::string>* knownTags,
                         std::set<std::string>* shownTags);
 
-// Empties the set and fills it with the tags of every problem of the collection.
+// Empties the set and fills it with the tags of every problem of the
+// collection; the program-wide used tags become the same set.
 void RebuildKnownTags(const TProblemCollection& collection, std::set<std::string>& knownTags);
 
 // The menu side of the language switch: the language the menus were last

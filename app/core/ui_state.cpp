@@ -147,10 +147,6 @@ std::optional<uint64_t> ToggledAffinityMask(uint64_t shownMask, uint64_t current
   return shownMask ^ (uint64_t{1} << processor);
 }
 
-std::string AffinityChangedOutsideText() {
-  return "Settings were changed outside the program.\nRetry the attempt to change settings.";
-}
-
 std::string RegisterReadReportText(const std::string& path, bool ok, bool clearOnStart) {
   std::string text = (ok ? "File has been read: " : "File has been read with errors: ") + path;
   if (!ok) text += "\n\nNOTE: invalid positions were detected - invalid data?";

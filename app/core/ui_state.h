@@ -81,8 +81,6 @@ std::string TagSummaryText(const std::set<std::string>& tags, int languageId);
 // longer shows the mask in force (it was changed outside the program) or the
 // processor is not one of 0..63.
 std::optional<uint64_t> ToggledAffinityMask(uint64_t shownMask, uint64_t currentMask, int processor);
-// "Settings were changed outside the program.\nRetry the attempt to change settings."
-std::string AffinityChangedOutsideText();
 
 // ---- texts of the window's inline commands ----
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "app/core/solve_control.h"
 #include "engine/search/solve_preparation.h"
 #include "platform/solver_error.h"
 #include "problems/fen.h"
@@ -126,9 +127,16 @@ bool IsCurrentProblemChanged() {
   if (saved.n != static_cast<int16_t>((problem->m_shPlies.load() + 1) / 2)) return true;
   if (saved.kind != static_cast<int8_t>(problem->m_nKind)) return true;
   if (saved.description != problem->m_sDescription) return true;
-  if (saved.startBoard != BoardBytes(problem->StartPosition())) return true;
-  const TChessboard* line = LineBoard(*problem);
-  if (line != nullptr && (!saved.hasLineBoard || saved.lineBoard != BoardBytes(line))) return true;
+  if (IsSolveRunning(problem->m_nId, false)) {
+    // The solve writes the start position and its line: the copy on display
+    // stands for the start position.
+    const TChessboard* copy = SolveDisplayBoard(problem->m_nId);
+    if (copy != nullptr && saved.startBoard != BoardBytes(copy)) return true;
+  } else {
+    if (saved.startBoard != BoardBytes(problem->StartPosition())) return true;
+    const TChessboard* line = LineBoard(*problem);
+    if (line != nullptr && (!saved.hasLineBoard || saved.lineBoard != BoardBytes(line))) return true;
+  }
   if (saved.variants.size() != problem->m_mapVariants.size()) return true;
   if (saved.sortIndications != SortIndicationsToText(problem->m_sortIndications)) return true;
   auto a = saved.variants.begin();

@@ -55,6 +55,7 @@ TPromptAnswer GuiPrompt::ShowMessageBox(TPromptKind kind, const std::string& tit
                                         TPromptAnswer defaultAnswer) {
   QMessageBox box(IconOf(kind), QString::fromStdString(title), QString::fromStdString(text), QMessageBox::NoButton,
                   m_owner.data());
+  box.setTextFormat(Qt::PlainText);  // texts from files and the network are never markup
   if (kind == TPromptKind::Question) {
     box.setStandardButtons(defaultAnswer == TPromptAnswer::Cancel
                                ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel

@@ -82,6 +82,20 @@ bool ProgressPanel::HitTest(const QPoint& parentPoint) {
   return inside;
 }
 
+std::optional<ProgressLineMove> ProgressPanel::EntryAt(const QPoint& point) const {
+  std::optional<ProgressLineMove> found;
+  VisitProgressLineMoves([&](std::vector<ProgressLineMove>& line) {
+    for (const ProgressLineMove& entry : line) {
+      const TEntryRect rect = EntryRect(entry);
+      if (rect.width > 0 && rect.Contains(point.x(), point.y())) {
+        found = entry;
+        return;
+      }
+    }
+  });
+  return found;
+}
+
 void ProgressPanel::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) ApplyClick(true, event->position().toPoint());
   event->accept();

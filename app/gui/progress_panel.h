@@ -12,7 +12,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "engine/search/progress.h"
 
 class SolvingClock;
 
@@ -34,6 +37,9 @@ class ProgressPanel : public QWidget {
   // selects a line entry or shows the heuristics one by one; outside it
   // clears both. True when the point lies inside the panel.
   bool HitTest(const QPoint& parentPoint);
+  // The entry of the line of moves drawn at a point of the panel as last
+  // painted; none when no entry lies there.
+  std::optional<ProgressLineMove> EntryAt(const QPoint& point) const;
 
   // The pass item and the texts as last painted, in painting order (tests).
   QRect PassItemRect() const { return m_passRect; }

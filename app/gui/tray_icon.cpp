@@ -1,5 +1,6 @@
 #include "app/gui/tray_icon.h"
 
+#include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include "app/core/command_ids.h"
 #include "app/gui/main_menu.h"
 #include "app/gui/main_window.h"
+#include "app/gui/window_utilities_gui.h"
 #include "engine/position/language.h"
 #include "engine/search/user_prompt.h"
 #include "problems/options_file.h"
@@ -39,10 +41,10 @@ TrayIcon::TrayIcon(QWidget* window, QObject* parent) : QObject(parent), m_window
   BuildPopupMenu(&m_menu, kMenuTray, LanguageId.load(), [this](int command) { RunTrayCommand(command); });
   // The interface language may have changed since the menu was last shown.
   connect(&m_menu, &QMenu::aboutToShow, this, [this] { ApplyLanguage(LanguageId.load()); });
-  m_icon.setContextMenu(&m_menu);
-  connect(&m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) RestoreWindow();
-  });
+  // The menu opens from the activation (not as the icon's own context menu,
+  // which would open it a second time); "Show program" brings the window back.
+  connect(&m_icon, &QSystemTrayIcon::activated, this,
+          [this](QSystemTrayIcon::ActivationReason reason) { OnActivated(reason, QCursor::pos()); });
   m_busyTimer.setInterval(kBusyFrameIntervalMs);
   connect(&m_busyTimer, &QTimer::timeout, this, [this] {
     m_busyFrame = (m_busyFrame + 1) % kBusyFrameCount;
@@ -125,6 +127,17 @@ void TrayIcon::RestoreWindow() {
 }
 
 void TrayIcon::ApplyLanguage(int languageId) { ApplyPopupMenuLanguage(&m_menu, kMenuTray, languageId); }
+
+bool TrayIcon::OnActivated(QSystemTrayIcon::ActivationReason reason, const QPoint& cursor) {
+  try {
+    return ShowTrayMenu(&m_menu, reason, cursor);
+  } catch (const std::exception& error) {
+    ShowUserMessage(TPromptKind::Error, MainWindow::ErrorCaptionText(), MainWindow::OperationFailedText(error.what()));
+  } catch (...) {
+    ShowUserMessage(TPromptKind::Error, MainWindow::ErrorCaptionText(), MainWindow::ErrorCaptionText());
+  }
+  return false;
+}
 
 void TrayIcon::RunTrayCommand(int command) {
   try {

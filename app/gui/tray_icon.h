@@ -1,6 +1,7 @@
 // The notification-area (tray) icon into which the main window can be
-// minimised, with the tray menu ("Show program", "Close program") and the
-// activity pictures it shows: idle, paused, and busy as eight frames turning
+// minimised, with the tray menu ("Show program", "Close program"), which a
+// click or a context request on the icon opens, and the activity pictures it
+// shows: idle, paused, and busy as eight frames turning
 // every 100 ms. The pictures are drawn here.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include <QMenu>
 #include <QObject>
 #include <QPixmap>
+#include <QPoint>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <cstdint>
@@ -50,6 +52,12 @@ class TrayIcon : public QObject {
 
   // The tray menu's texts in a language (also done each time the menu opens).
   void ApplyLanguage(int languageId);
+
+  // The icon's activation: a context request or a click opens the tray menu
+  // with its bottom edge at the cursor; other activations do nothing. True
+  // when the menu opened.
+  bool OnActivated(QSystemTrayIcon::ActivationReason reason, const QPoint& cursor);
+  QMenu* Menu() { return &m_menu; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

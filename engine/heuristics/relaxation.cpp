@@ -12,7 +12,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/sync.h"
-#include "storage/registers/shell_services_standin.h"
+#include "storage/registers/shell_services.h"
 
 namespace {
 

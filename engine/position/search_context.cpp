@@ -1,5 +1,6 @@
 #include "engine/position/search_context.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -168,6 +169,18 @@ TContextBoard NewContextBoard() { return TContextBoard(new TChessboard(true)); }
 TContextBoard CopyContextBoard(const TChessboard& source) {
   TContextBoard board(new TChessboard(source, false));
   if (source.m_pSearchContext != nullptr) board->m_pSearchContext = CloneSearchContext(source.m_pSearchContext, board.get());
+  return board;
+}
+
+TContextBoard NewReplayBoard(const TChessboard& start, size_t moveCount) {
+  TContextBoard board(new TChessboard(start, false));
+  const size_t wanted = 2 * moveCount + 1;
+  const uint16_t plies = static_cast<uint16_t>(std::min<size_t>(wanted, kPlyStackSize - 1) | 1);
+  board->m_pParent = nullptr;
+  board->m_pProblem = nullptr;
+  board->m_shPliesLeft = board->m_shLinePlies = plies;
+  board->m_pSearchContext = NewSearchContext(board.get());
+  board->m_pSearchContext->m_State.p.m_pOwnerPosition = board.get();
   return board;
 }
 

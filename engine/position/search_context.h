@@ -325,3 +325,8 @@ TContextBoard NewContextBoard();
 // context, rooted at the copy; without a source context the copy has none.
 // Throws CannotAllocateMemory.
 TContextBoard CopyContextBoard(const TChessboard& source);
+// A detached copy of a start position with a fresh context of its own, for
+// replaying `moveCount` moves (a line or a stored variant) without touching
+// the caller's ply stack: no parent, no problem, an odd number of plies big
+// enough for the moves. Throws CannotAllocateMemory.
+TContextBoard NewReplayBoard(const TChessboard& start, size_t moveCount);

@@ -48,6 +48,14 @@ class TSolveStateSpinLock {
   TProblem* m_pProblem;
 };
 
+// A break taken by the first-move loop gives back the state and thread that
+// were in force before it (a pause stays a pause); a pause or stop given
+// meanwhile stays.
+void GiveBreakBack(TProblem* problem) {
+  TSolveStateSpinLock lock(problem);
+  if (problem->m_nSolveState.load() == SOLVE_BREAK) ResumeSolveStateLocked(problem);
+}
+
 bool SameMove(const TChessMove& a, const TChessMove& b) {
   return a.From == b.From && a.To == b.To && a.PromotionKind() == b.PromotionKind();
 }
@@ -411,7 +419,7 @@ int8_t TPositionSolve<kLog>::RunPasses() {
     P->m_cPass = pass;
     int8_t result = 0;
     if (RunPass(pass, &result) == TStep::Return) return Finish(result);
-    if (IsBreakForThreadZero()) ClearBreakState(m_pProblem);
+    if (IsBreakForThreadZero()) GiveBreakBack(m_pProblem);
     ++pass;
   }
   P->m_cPass = std::min<uint8_t>(pass, 2);
@@ -474,9 +482,8 @@ typename TPositionSolve<kLog>::TStep TPositionSolve<kLog>::PollAt(int* j, bool* 
       --*j;
       m_Ctx.m_aMoveList[A.m_shPlies] = &m_Moves;
     }
-    // Break becomes run under the spin flag: a pause or stop given meanwhile stays.
-    ClearBreakState(m_pProblem);
-    return TStep::Go;
+    // A pause given back is waited for like any other.
+    GiveBreakBack(m_pProblem);
   }
 }
 

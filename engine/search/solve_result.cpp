@@ -7,6 +7,7 @@
 
 #include "engine/position/chessboard.h"
 #include "engine/position/notation.h"
+#include "engine/search/regression_compare.h"
 #include "problems/problem.h"
 #include "problems/variants.h"
 #include "platform/paths.h"
@@ -281,15 +282,8 @@ const char* OutcomeWord(TSolveOutcome outcome, bool capital) {
   return capital ? "Timed out" : "timed out";
 }
 
-bool HasAnswer(const TProblem* p) { return p->HasOption(OPT_ANSWER_GIVEN) || !p->m_vAnswer.m_vMoves.empty(); }
-
-// Whether a result matches: the answer's move set, or the main variant's first move.
 bool MatchesAnswer(const TResultLineInput& in) {
-  const TProblem* p = in.problem;
-  if (HasAnswer(p)) return IsSameMoveSet(in.result, p->m_vAnswer.m_vMoves);
-  const TVariant* main = p->GetMainVariant();
-  if (main == nullptr || main->moves.empty()) return true;
-  return in.result.size() == 1 && IsSameMove(in.result[0], main->moves[0].move);
+  return CheckAgainstAnswer(*in.problem, in.result) != TAnswerCheck::Differs;
 }
 
 std::string AnswerComparisonLine(const TResultLineInput& in) {
@@ -349,7 +343,7 @@ std::string FormatResultLine(const TResultLineInput& in) {
   if (p->HasOption(OPT_EXPECTEDSORTWHITEMOVESONLY))
     return Printf("[%s] Test #%d%s ok (%lld msec) - ExpectedSortWhiteMovesOnly.\n", head.c_str(), p->m_nId,
                   mark.c_str(), (long long)in.elapsedMs);
-  if (HasAnswer(p) || p->GetMainVariant() != nullptr) return AnswerComparisonLine(in);
+  if (CheckAgainstAnswer(*p, in.result) != TAnswerCheck::NothingStored) return AnswerComparisonLine(in);
   const std::string solution = SolutionText(in);
   return Printf("[%s] Prob.#%d%s %s (%lld msec).\n", head.c_str(), p->m_nId, mark.c_str(), solution.c_str(),
                 (long long)in.elapsedMs);
@@ -362,4 +356,4 @@ void AppendRegressionLogTo(const std::string& path, const std::string& text) {
   std::fclose(file);
 }
 
-void AppendRegressionLog(const std::string& text) { AppendRegressionLogTo("RegressionTest.log", text); }
+void AppendRegressionLog(const std::string& text) { AppendRegressionLogTo(RegressionLogPath(), text); }

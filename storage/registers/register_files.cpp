@@ -14,7 +14,7 @@
 #include "problems/fen.h"
 #include "storage/compression/lz4.h"
 #include "storage/registers/safe_file.h"
-#include "storage/registers/shell_services_standin.h"
+#include "storage/registers/shell_services.h"
 #include "storage/registers/temporary_register.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "engine/position/notation.h"
-#include "engine/search/regression_test_standin.h"
 #include "platform/solver_error.h"
 
 void SplitByAnyOf(const std::string& text, const std::string& delimiters, std::vector<std::string>& tokens) {
@@ -138,8 +137,8 @@ void ResetSearchContextForCurrentPosition(TSearchContext* context) {
   p.m_HeurParams = THeuristicParams{};
 }
 
-void StartRegressionTestThread(platform::Thread& thread, uint8_t flagA, uint8_t flagB) {
-  std::optional<platform::Thread> started = platform::Thread::Start([flagA, flagB] { RegressionTestProc(flagA, flagB); });
+void StartRegressionTestThread(platform::Thread& thread, TRegressionTestProc proc, uint8_t flagA, uint8_t flagB) {
+  std::optional<platform::Thread> started = platform::Thread::Start([proc, flagA, flagB] { proc(flagA, flagB); });
   if (!started) throw SolverError(std::make_error_code(std::errc::resource_unavailable_try_again).message());
   thread = std::move(*started);
 }

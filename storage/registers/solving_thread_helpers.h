@@ -88,10 +88,11 @@ Square FindPinnedBlackMan(const TChessboard* position, Square sq);
 // heuristic parameters go back to their start values.
 void ResetSearchContextForCurrentPosition(TSearchContext* context);
 
-// Starts the regression test with the two flags on `thread`; throws a
-// SolverError with the system's text of "resource unavailable, try again"
-// when no thread starts.
-void StartRegressionTestThread(platform::Thread& thread, uint8_t flagA, uint8_t flagB);
+// Starts the regression test procedure with its two flags on `thread`;
+// throws a SolverError with the system's text of "resource unavailable, try
+// again" when no thread starts.
+using TRegressionTestProc = void (*)(uint8_t flagA, uint8_t flagB);
+void StartRegressionTestThread(platform::Thread& thread, TRegressionTestProc proc, uint8_t flagA, uint8_t flagB);
 
 // Deletes its file when it goes out of scope.
 class TTempFileGuard {

@@ -33,16 +33,20 @@ class RecordingPrompt : public IUserPrompt {
   TPromptAnswer answer = TPromptAnswer::Ok;
 };
 
-// Writes a collection of one problem (its header line and FEN) to `path` and
-// opens it as the window does; the test fails when it shows no problem.
-inline void OpenOneProblemFile(const std::filesystem::path& path, const std::string& header, const std::string& fen) {
-  const std::string text = "UTF-8\n" + header + "\n{\n\tDescription: t\n\tFEN: " + fen + "\n}\n";
+// Writes the collection `text` to `path` as it stands and opens it as the
+// window does; the test fails when it shows no problem.
+inline void OpenCollectionTextFile(const std::filesystem::path& path, const std::string& text) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr);
   std::fwrite(text.data(), 1, text.size(), file);
   std::fclose(file);
   OpenCollectionFile(path.string());
   ASSERT_NE(CurrentProblem(), nullptr);
+}
+
+// A collection of one problem (its header line and FEN), opened as above.
+inline void OpenOneProblemFile(const std::filesystem::path& path, const std::string& header, const std::string& fen) {
+  OpenCollectionTextFile(path, "UTF-8\n" + header + "\n{\n\tDescription: t\n\tFEN: " + fen + "\n}\n");
 }
 
 }  // namespace board_edit_support

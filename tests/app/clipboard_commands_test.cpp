@@ -25,6 +25,7 @@
 #include "problems/fen.h"
 #include "problems/problem.h"
 #include "storage/registers/undo_snapshots.h"
+#include "tests/app/board_edit_support.h"
 #include "tests/app/language_guard.h"
 #include "tests/app/temp_paths.h"
 
@@ -51,12 +52,7 @@ class ClipboardCommandsTest : public ::testing::Test {
   void SetUp() override {
     path = UniqueTempPath("clipboard_commands_test", ".cp");
     const std::string text = std::string("7 #5\n{\n\tDescription: Opening\n\tFEN: ") + kGameStart + "\n}\n\n";
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
-    OpenCollectionFile(path.string());
-    ASSERT_NE(CurrentProblem(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(board_edit_support::OpenCollectionTextFile(path, text));
     SetUserPrompt(&prompt);
     ClearSnapshotStacks();
   }

@@ -15,7 +15,7 @@
 #include "app/core/start_folder.h"
 #include "engine/position/chessboard.h"
 #include "storage/registers/register_files.h"
-#include "storage/registers/shell_services_standin.h"
+#include "storage/registers/shell_services.h"
 
 namespace fs = std::filesystem;
 

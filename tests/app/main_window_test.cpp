@@ -31,6 +31,7 @@
 #include "problems/options_file.h"
 #include "problems/problem.h"
 #include "app/core/ui_state.h"
+#include "app/core/window_utilities.h"
 #include "app/gui/file_dialogs.h"
 #include "engine/search/user_prompt.h"
 #include "storage/registers/undo_snapshots.h"
@@ -524,6 +525,10 @@ TEST_F(MainWindowTest, ARunningSolveShowsInTheMenusAndRefusesTheRegisterRead) {
   SetUserPrompt(&prompt);
   MarkCurrentSolveRunning(true);
   window->RefreshUIState();
+  EXPECT_FALSE(ItemEnabled(window.get(), kCmdSkipCurrentMove));  // manual engine control is off
+  ProblemSettings().EnableManualEngineControl = true;
+  window->RefreshUIState();
+  ProblemSettings().EnableManualEngineControl = false;
   const struct {
     int command;
     bool enabled;
@@ -653,17 +658,15 @@ TEST_F(MainWindowTest, AffinityItemsToggleTheProcessorsInForce) {
     window->RunCommand(kCmdAffinityFirst + first);
     SetUserPrompt(nullptr);
     ASSERT_EQ(prompt.texts.size(), 1u);
-    EXPECT_EQ(prompt.texts[0], AffinityChangedOutsideText());
+    EXPECT_EQ(prompt.texts[0], AffinityChangedOutsideMessage(LanguageId.load()));
     EXPECT_EQ(ThreadAffinityMask(), outside);
     EXPECT_FALSE(ItemChecked(window.get(), kCmdAffinityFirst + first));  // the refresh shows the mask in force
     SetThreadAffinityMask(original);
   } else {
-    // One processor: an empty mask is refused with a message.
-    std::string reported;
-    window->SetErrorReporter([&](const std::string&, const std::string& text) { reported = text; });
+    // One processor: the system refuses an empty mask and the item stays checked.
     window->RunCommand(kCmdAffinityFirst + first);
     EXPECT_EQ(ThreadAffinityMask(), original);
-    EXPECT_NE(reported.find("The processor affinity could not be changed"), std::string::npos) << reported;
+    EXPECT_TRUE(ItemChecked(window.get(), kCmdAffinityFirst + first));
   }
 }
 
@@ -679,7 +682,9 @@ TEST_F(MainWindowTest, EveryWiredCommandIsKnown) {
                       kCmdRotateBoardView, kCmdDisplayPositionId, kCmdPriorityLow, kCmdLanguageEnglish, kAccFirstProblem,
                       kCmdNoAction127, kAccCtrlP})
     EXPECT_TRUE(MainWindow::HasCommandHandler(command)) << command;
-  EXPECT_FALSE(MainWindow::HasCommandHandler(kCmdAbout));  // the about box is not built yet
+  // The commands whose services are still to come have none.
+  for (int command : MainWindow::WaitingCommands()) EXPECT_FALSE(MainWindow::HasCommandHandler(command)) << command;
+  EXPECT_FALSE(MainWindow::HasCommandHandler(kCmdPrecalculate));
 }
 
 TEST_F(MainWindowTest, FailureTextsFollowTheLanguage) {

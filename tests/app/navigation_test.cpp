@@ -2,12 +2,15 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/core/navigation.h"
+#include "app/core/problem_helpers.h"
 #include "app/core/view_state.h"
 #include "problems/collection.h"
+#include "problems/used_tags.h"
 #include "problems/problem.h"
 #include "tests/app/temp_paths.h"
 
@@ -125,6 +128,26 @@ TEST_F(NavigationTest, NextOnTheLastProblemAsksForANewOne) {
   EXPECT_EQ(ViewState().shownBoard, start);
   EXPECT_TRUE(IsCurrentProblemChanged());
   EXPECT_EQ(ViewState().history.back(), 5);
+}
+
+TEST_F(NavigationTest, EveryNewCurrentProblemIsToldAndTheFileSetsTheKnownTags) {
+  std::vector<int32_t> entered;
+  TNavigationHooks hooks;
+  hooks.problemEntered = [&entered] { entered.push_back(ViewState().currentId); };
+  hooks.ask = [](const std::string&, const std::string&, bool) { return kAnswerYes; };
+  SetNavigationHooks(hooks);
+  TempCollection file("UTF-8\n\n1 #2\n//#TAGS\n//#zugzwang\n{\n\tFEN: 4k3/8/8/8/8/8/8/R3K3\n}\n\n" +
+                      Problem(2, 2, "two", "4k3/8/8/8/8/8/8/Q3K3"));
+  ViewState().knownTags = {"left over"};
+  SetRedoList(1, {TRedoEntry{TChessMove{MakeSquare(0, 0), MakeSquare(0, 7), 0, 0}, "Ra1-a8"}});
+  OpenCollectionFile(file.Path());
+  EXPECT_TRUE(GetRedoList(1).empty());  // a move of the problem of another file
+  EXPECT_EQ(ViewState().knownTags, (std::set<std::string>{"zugzwang"}));
+  EXPECT_EQ(UsedTags().Tags(), ViewState().knownTags);
+  ASSERT_TRUE(GoToProblem(+1, false, true, true));
+  ASSERT_TRUE(GoToProblem(+1, false, true, true));  // after the last: a new problem
+  ASSERT_TRUE(GoBackInHistory());
+  EXPECT_EQ(entered, (std::vector<int32_t>{1, 2, 3, 2}));
 }
 
 TEST_F(NavigationTest, ByIdLandsOnTheNextLargerId) {

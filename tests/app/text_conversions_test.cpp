@@ -5,7 +5,7 @@
 
 #include "app/core/text_conversions.h"
 #include "engine/position/language.h"
-#include "storage/registers/shell_services_standin.h"
+#include "storage/registers/shell_services.h"
 #include "tests/app/language_guard.h"
 
 namespace {
@@ -162,8 +162,6 @@ TEST(TextConversions, ToAlphanum5OfBitArrays) {
   // At most 255 groups.
   const std::vector<uint8_t> many(400, 0xFF);
   EXPECT_EQ(ToAlphanum5(many.data(), many.size(), INT16_MAX).size(), 255u);
-  // The same as the bit-text form the registers use.
-  EXPECT_EQ(ToAlphanum5(tenBits, sizeof(tenBits), 10), ToAlphanum5(std::string("1000000001")));
 }
 
 TEST(TextConversions, LetterCaseCode) {

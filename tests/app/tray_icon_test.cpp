@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QImage>
+#include <QMenu>
 #include <QTest>
 #include <QWidget>
 #include <set>
@@ -53,4 +55,27 @@ TEST(TrayIcon, BusyAnimatesUntilAnotherActivity) {
   QTest::qWait(3 * TrayIcon::kBusyFrameIntervalMs);
   EXPECT_EQ(tray.BusyFrame(), 0);
   EXPECT_FALSE(tray.IsIconShown());  // shown only when the window goes to the tray
+}
+
+TEST(TrayIcon, ClicksAndContextRequestsOpenTheMenuAboveTheCursor) {
+  QWidget window;
+  TrayIcon tray(&window);
+  QMenu* menu = tray.Menu();
+  const QPoint cursor(300, 500);
+  for (const auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::Context}) {
+    EXPECT_TRUE(tray.OnActivated(reason, cursor));
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->pos(), QPoint(cursor.x(), cursor.y() - menu->sizeHint().height()));  // bottom at the cursor
+    menu->hide();
+  }
+  // A double or middle click opens nothing and leaves the window as it was.
+  for (const auto reason : {QSystemTrayIcon::DoubleClick, QSystemTrayIcon::MiddleClick}) {
+    EXPECT_FALSE(tray.OnActivated(reason, cursor));
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_FALSE(window.isVisible());
+  }
+  // The menu's first item brings the window back.
+  ASSERT_FALSE(menu->actions().isEmpty());
+  menu->actions().first()->trigger();
+  EXPECT_TRUE(window.isVisible());
 }

@@ -12,7 +12,7 @@
 #include "platform/text.h"
 #include "problems/fen.h"
 #include "problems/problem.h"
-#include "problems/used_tags_standin.h"
+#include "problems/used_tags.h"
 
 namespace {
 

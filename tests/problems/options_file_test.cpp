@@ -271,6 +271,19 @@ TEST_F(OptionsFile, EdgeCases) {
   }
 }
 
+TEST_F(OptionsFile, MessageFeedUrlIsReadAndKeptBySaves) {
+  const std::string url = "https://feed.example.org/cfg/config.cfg";
+  EXPECT_EQ(ReadOptionValues(Ini("[chess]\nQuickMode=1\n"), 0).MessageFeedUrl, "");  // empty by default
+  const std::string path = Ini("[chess]\nMessageFeedUrl = " + url + "  \nQuickMode=1\n");
+  EXPECT_EQ(ReadOptionValues(path, 0).MessageFeedUrl, url);
+  LoadOptions(path, k16GiB);
+  EXPECT_EQ(ProblemSettings().MessageFeedUrl(), url);
+  EXPECT_EQ(CurrentOptionValues().MessageFeedUrl, url);
+  SaveOptions(path);
+  SaveOptionValue(path, "LastProcessedMsgId", "12");
+  EXPECT_EQ(ReadOptionValues(path, 0).MessageFeedUrl, url);
+}
+
 TEST_F(OptionsFile, LongPrecalcPathIsCut) {
   const std::string longPath = "/" + std::string(150, 'a') + std::string(150, 'b');
   EXPECT_EQ(ReadOptionValues(Ini("[chess]\nPrecalcPath=" + longPath + "\n"), 0).PrecalcPath, longPath.substr(0, 254));

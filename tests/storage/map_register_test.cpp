@@ -10,7 +10,7 @@
 #include "engine/position/chessboard.h"
 #include "engine/position/language.h"
 #include "platform/solver_error.h"
-#include "storage/registers/shell_services_standin.h"
+#include "storage/registers/shell_services.h"
 #include "tests/storage/register_file_fixture.h"
 
 namespace {
@@ -32,6 +32,7 @@ class MapRegisterTest : public TempFolderTest {
   fs::path EntriesFile(const TChessboardRegister<bool>& reg) { return fs::path(Local(reg.m_strEntriesPath)); }
   fs::path RootFile(const TChessboardRegister<bool>& reg) { return fs::path(Local(reg.m_strRootResultPath)); }
   static std::string Local(std::string name) {
+    if (!name.empty() && name[0] == '/') return name;  // in the start folder (here: the test folder)
     for (char& c : name)
       if (c == '\\') c = '/';
     return name.substr(2);  // ".\" = the test folder
@@ -122,7 +123,7 @@ TEST_F(MapRegisterTest, EntriesSurviveARestart) {
   {
     TChessboardRegister<bool> reg;
     Bind(reg);
-    EXPECT_NE(reg.m_strEntriesPath.find(".\\SolvedProblemsDB\\"), std::string::npos);
+    EXPECT_NE(reg.m_strEntriesPath.find("/SolvedProblemsDB/"), std::string::npos);
     reg.Insert(5, LegalBoard(10).m_aBoard, true, &first, true);
     reg.Insert(3, LegalBoard(11).m_aBoard, false, nullptr, true);
     reg.InsertDefence(4, LegalBoard(12).m_aBoard, true, &first, true);

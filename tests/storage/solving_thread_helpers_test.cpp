@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 
-#include "engine/search/regression_test_standin.h"
 #include "platform/paths.h"
 #include "storage/registers/solving_thread_helpers.h"
 #include "tests/position/test_boards.h"
@@ -136,12 +136,21 @@ TEST(ResetSearchContextForCurrentPositionTest, KeepsRootsAndResetsTables) {
   EXPECT_EQ(p.m_shWorkerNumber, 2);
 }
 
+std::atomic<uint32_t> g_regressionRuns{0};
+std::atomic<uint32_t> g_regressionFlags{0};
+
+void CountingRegressionProc(uint8_t flagA, uint8_t flagB) {
+  g_regressionFlags = uint32_t{flagA} << 8 | flagB;
+  ++g_regressionRuns;
+}
+
 TEST(StartRegressionTestThreadTest, RunsTheTest) {
-  const uint32_t before = RegressionTestRunCount().load();
+  const uint32_t before = g_regressionRuns.load();
   platform::Thread thread;
-  StartRegressionTestThread(thread, 1, 0);
+  StartRegressionTestThread(thread, &CountingRegressionProc, 1, 0);
   thread.Join();
-  EXPECT_EQ(RegressionTestRunCount().load(), before + 1);
+  EXPECT_EQ(g_regressionRuns.load(), before + 1);
+  EXPECT_EQ(g_regressionFlags.load(), 0x100u);
 }
 
 TEST(TempFileGuardTest, DeletesTheFile) {
