@@ -17,17 +17,14 @@
 
 namespace {
 
-constexpr const char* kProductName = "Wendmoor";
+constexpr const char* kProductName = "Problemy Szachowe";
 constexpr int kVersion[3] = {7, 3, 4};
 constexpr int kRevision = 983;
 constexpr int kBitness = 64;
 constexpr const char* kMinimumSystem = "Linux";
-constexpr const char* kWebSite = "https://example.org/wendmoor";
-constexpr const char* kContactAddress = "wendmoor@example.org";
 constexpr const char* kValidationLibrary = "ThreadSanitizer";
 constexpr const char* kValidationLibraryPage = "https://clang.llvm.org/docs/ThreadSanitizer.html";
-constexpr const char* kPictureAuthor = "the Wendmoor project";
-constexpr const char* kPictureAuthorPage = "https://example.org/wendmoor";
+constexpr const char* kPictureAuthor = "the Problemy Szachowe project";
 
 constexpr int kWindowWidth = 660;
 constexpr int kWindowHeight = 520;
@@ -97,16 +94,7 @@ std::string GetAboutText(int languageId) {
   std::string text = std::string(kProductName) + "\n";
   text += "Ver. " + GetVersionString() + " rev. " + std::to_string(kRevision) + " " + std::to_string(kBitness) +
           "bit for (at least) " + kMinimumSystem + " (" + __DATE__ + " " + __TIME__ + ")\n\n";
-  text += std::string(kWebSite) + "\n";
-  text += SelectLanguageText(languageId, "E-mail: ", "Email: ", "Електронна адреса: ");
-  text += kContactAddress;
-  text += SelectLanguageText(
-      languageId, "\n(nie mogę zagwarantować, że odpowiem na wszystkie e-maile - to zależy od ich ilości)",
-      "\n(I cannot guarantee that I will be able to answer/address all the emails - it depends on the quantity of "
-      "them)",
-      "\n(Я не можу гарантувати, що зможу відповісти/адресувати всі електронні листи - це залежить від їх "
-      "кількості)");
-  text += "\n\n";
+  // The program has no web site or contact address of its own.
   text += SelectLanguageText(
       languageId,
       "Od wersji 3.0 dodane zostało wsparcie dla języka ukraińskiego - jest to symboliczny gest solidarności w "
@@ -180,7 +168,7 @@ void AboutWindow::LayoutLinks() {
   const int height = creditMetrics.height();
   m_credit.rect = QRect(QPoint(kCreditOrigin.x() + creditMetrics.horizontalAdvance(prefix), kCreditOrigin.y()),
                         QPoint(kCreditOrigin.x() + creditMetrics.horizontalAdvance(whole), kCreditOrigin.y() + height + 1));
-  m_credit.address = kPictureAuthorPage;
+  m_credit.address.clear();  // the picture is the program's own: no page to open
 }
 
 void AboutWindow::paintEvent(QPaintEvent*) {
@@ -219,7 +207,7 @@ bool AboutWindow::IsOverLink(QPoint point) const {
     // left <= x < right and top <= y <= bottom, with QRect's inclusive right edge
     return point.x() >= r.left() && point.x() <= r.right() && point.y() >= r.top() && point.y() <= r.bottom();
   };
-  if (inside(m_credit.rect)) return true;
+  if (!m_credit.address.empty() && inside(m_credit.rect)) return true;
   return std::any_of(m_links.begin(), m_links.end(), [&](const TAboutLink& link) { return inside(link.rect); });
 }
 
@@ -242,7 +230,7 @@ void AboutWindow::OpenLinkAt(QPoint point) {
     const auto link = std::find_if(m_links.begin(), m_links.end(), [&](const TAboutLink& l) { return inside(l.rect); });
     if (link != m_links.end())
       OpenLinkAddress(link->address);
-    else if (inside(m_credit.rect))
+    else if (inside(m_credit.rect) && !m_credit.address.empty())
       OpenLinkAddress(m_credit.address);
   } catch (...) {
     LogCaughtError("About window link");

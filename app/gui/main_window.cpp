@@ -91,6 +91,21 @@
 
 namespace {
 
+// The text of the exception being handled: a SolverError's message, any
+// other standard exception's what(), empty for anything else. Called only
+// inside a catch block.
+std::string CurrentExceptionText() {
+  try {
+    throw;
+  } catch (const SolverError& error) {
+    return error.Message();
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return std::string();
+  }
+}
+
 const char* Pick(const char* polish, const char* english, const char* ukrainian) {
   return SelectLanguageText(LanguageId.load(), polish, english, ukrainian);
 }
@@ -591,12 +606,8 @@ void MainWindow::RunCommand(int command) {
   }
   try {
     Dispatch(command);
-  } catch (const SolverError& error) {
-    ReportError(error.Message());
-  } catch (const std::exception& error) {
-    ReportError(error.what());
   } catch (...) {
-    ReportError(std::string());
+    ReportError(CurrentExceptionText());
   }
   RefreshUIState();
 }
@@ -828,12 +839,8 @@ void MainWindow::RefreshUIState() {
   }
   try {
     RefreshUIStateOrThrow();
-  } catch (const SolverError& error) {
-    ReportError(error.Message());
-  } catch (const std::exception& error) {
-    ReportError(error.what());
   } catch (...) {
-    ReportError(std::string());
+    ReportError(CurrentExceptionText());
   }
 }
 
@@ -915,12 +922,8 @@ bool MainWindow::PrepareToClose() {
     PumpEventsUntil([] { return !IsBackgroundWorkRunning() && RunningSolvingThreadCount() == 0; }, 30000);
     if (!IsBackgroundWorkRunning()) JoinRegressionThread();
     if (RunningSolvingThreadCount() == 0) JoinSolvingThreads();
-  } catch (const SolverError& error) {
-    ReportError(error.Message());
-  } catch (const std::exception& error) {
-    ReportError(error.what());
   } catch (...) {
-    ReportError(std::string());
+    ReportError(CurrentExceptionText());
   }
   return true;
 }
@@ -1175,12 +1178,8 @@ template <typename TStep>
 void MainWindow::RunGuarded(TStep step) {
   try {
     step();
-  } catch (const SolverError& error) {
-    ReportError(error.Message());
-  } catch (const std::exception& error) {
-    ReportError(error.what());
   } catch (...) {
-    ReportError(std::string());
+    ReportError(CurrentExceptionText());
   }
   RefreshUIState();
 }
@@ -1318,12 +1317,8 @@ void MainWindow::CheckScalingWarning() {
       ProblemSettings().ScalingWarningDismissed.store(true);
       SaveOptionValue(GetOptionsFilePath(), "ScalingWarningDismissed", "1");
     }
-  } catch (const SolverError& error) {
-    ReportError(error.Message());
-  } catch (const std::exception& error) {
-    ReportError(error.what());
   } catch (...) {
-    ReportError(std::string());
+    ReportError(CurrentExceptionText());
   }
 }
 

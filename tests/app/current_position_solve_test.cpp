@@ -35,6 +35,7 @@
 #include "problems/problem.h"
 #include "storage/precalc/global_register_standin.h"
 #include "tests/app/language_guard.h"
+#include "tests/app/solve_test_support.h"
 #include "tests/app/temp_paths.h"
 #include "tests/support/oracle.h"
 #include "tests/position/test_boards.h"
@@ -212,48 +213,11 @@ TEST(CurrentPositionQuickAnalysis, SmallMaterialRules) {
 
 // ---- the thread from the window ----
 
-std::string SamplePath() {
-  return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "sample_problems.cp").string();
-}
-
-class RecordingPrompt : public IUserPrompt {
- public:
-  struct TMessage {
-    TPromptKind kind;
-    std::string title, text;
-  };
-  TPromptAnswer Ask(TPromptKind kind, const std::string& title, const std::string& text,
-                    TPromptAnswer defaultAnswer) override {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_messages.push_back({kind, title, text});
-    return kind == TPromptKind::Question ? TPromptAnswer::No : defaultAnswer;
-  }
-  void RequestRepaint() override {}
-  void LogNote(const std::string&) override {}
-  std::vector<TMessage> Messages() {
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_messages;
-  }
-  bool AnyTextContains(const std::string& part) {
-    for (const TMessage& m : Messages())
-      if (m.text.find(part) != std::string::npos || m.title.find(part) != std::string::npos) return true;
-    return false;
-  }
-
- private:
-  std::mutex m_lock;
-  std::vector<TMessage> m_messages;
-};
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QTest::qWait(5);
-  }
-  return true;
-}
+using solve_test_support::AnswerNavigationQuestionsNo;
+using solve_test_support::PostGuiWorkToThisThread;
+using solve_test_support::SamplePath;
+using solve_test_support::SolvePrompt;
+using solve_test_support::WaitUntil;
 
 class CurrentPositionSolveTest : public ::testing::Test {
  protected:
@@ -261,17 +225,13 @@ class CurrentPositionSolveTest : public ::testing::Test {
     SetUserPrompt(&prompt);
     savedThreads = ThreadsPerLevel();
     SetThreadsPerLevel(1);
-    SetGuiThreadPoster([](std::function<void()> work) {
-      QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
-    });
+    PostGuiWorkToThisThread();
     board = std::make_unique<BoardView>();
     busy = std::make_unique<BusyIndicator>(board.get());
     presenter = std::make_unique<SolvePresenter>(board.get());
     presenter->SetBusyIndicatorWidget(busy.get());
     presenter->SetAnimationPauseMs(20);
-    TNavigationHooks hooks;
-    hooks.ask = [](const std::string&, const std::string&, bool) { return kAnswerNo; };
-    SetNavigationHooks(std::move(hooks));
+    AnswerNavigationQuestionsNo();
     presentedBefore = CurrentPositionResultsPresented().load();
   }
   void TearDown() override {
@@ -290,9 +250,7 @@ class CurrentPositionSolveTest : public ::testing::Test {
   }
 
   void OpenCollectionText(const std::string& problems) {
-    tempFile = UniqueTempPath("current_position", ".cp");
-    std::ofstream(tempFile) << "UTF-8\n\n\n" << problems;
-    OpenCollectionFile(tempFile.string());
+    tempFile = solve_test_support::OpenCollectionText("current_position", problems);
   }
 
   // The thread has ended and its result has been presented completely.
@@ -324,7 +282,7 @@ class CurrentPositionSolveTest : public ::testing::Test {
     return oracle::Play(afterKey, replies.front());
   }
 
-  RecordingPrompt prompt;
+  SolvePrompt prompt;
   int presentedBefore = 0;
   uint32_t savedThreads = 1;
   std::unique_ptr<BoardView> board;

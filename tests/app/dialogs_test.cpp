@@ -440,16 +440,15 @@ TEST(AboutText, LanguagePartsChangeAndTheVersionLineDoesNot) {
   const std::string polish = GetAboutText(0);
   const std::string english = GetAboutText(1);
   const std::string ukrainian = GetAboutText(2);
-  EXPECT_EQ(english.rfind("Wendmoor\nVer. 7.3.4 rev. 983 64bit for (at least) ", 0), 0u);
+  EXPECT_EQ(english.rfind("Problemy Szachowe\nVer. 7.3.4 rev. 983 64bit for (at least) ", 0), 0u);
   for (const std::string* text : {&polish, &ukrainian}) EXPECT_EQ(text->substr(0, 60), english.substr(0, 60));
-  EXPECT_NE(polish.find("E-mail: "), std::string::npos);
   EXPECT_NE(polish.find("Niezawodność silnika dodatkowo zweryfikowana przy pomocy"), std::string::npos);
-  EXPECT_NE(english.find("Email: "), std::string::npos);
   EXPECT_NE(english.find("From version 3.0, support for the Ukrainian language has been added"), std::string::npos);
-  EXPECT_NE(ukrainian.find("Електронна адреса: "), std::string::npos);
+  // No made-up web site or address: the one link is the validation library's page.
+  for (const std::string* text : {&polish, &english, &ukrainian}) EXPECT_EQ(text->find('@'), std::string::npos);
   size_t links = 0;
   for (const std::string& piece : SplitTextAtLinks(english)) links += IsLinkPiece(piece) ? 1 : 0;
-  EXPECT_EQ(links, 2u);
+  EXPECT_EQ(links, 1u);
   EXPECT_EQ(AboutCaption(0), "O programie");
   EXPECT_EQ(AboutCaption(2), "Про програму");
 }
@@ -473,17 +472,15 @@ TEST_F(AboutWindowTest, LinksOpenWhenClickedAndNothingElseDoes) {
   EXPECT_EQ(window->windowTitle(), "About");
   EXPECT_EQ(window->size(), QSize(660, 520));
   const QImage image = window->grab().toImage();
-  ASSERT_EQ(window->Links().size(), 2u);
+  ASSERT_EQ(window->Links().size(), 1u);
   const TAboutLink first = window->Links()[0];
-  const TAboutLink second = window->Links()[1];
-  EXPECT_LT(first.rect.bottom(), second.rect.top());  // each on its own line
   EXPECT_EQ(image.pixelColor(first.rect.left() + 2, first.rect.bottom()), QColor(0, 0, 255));  // underline
 
   QTest::mouseClick(window, Qt::LeftButton, {}, first.rect.center());
-  QTest::mouseClick(window, Qt::MiddleButton, {}, second.rect.center());
-  QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(first.rect.left() + 5, second.rect.bottom() + 40));
-  QTest::mouseClick(window, Qt::LeftButton, {}, window->CreditLink().rect.center());
-  EXPECT_EQ(opened, (std::vector<std::string>{first.address, second.address, window->CreditLink().address}));
+  QTest::mouseClick(window, Qt::MiddleButton, {}, first.rect.center());
+  QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(first.rect.left() + 5, first.rect.bottom() + 40));
+  QTest::mouseClick(window, Qt::LeftButton, {}, window->CreditLink().rect.center());  // the credit opens nothing
+  EXPECT_EQ(opened, (std::vector<std::string>{first.address, first.address}));
 
   QTest::mouseMove(window, first.rect.center());
   EXPECT_TRUE(window->CursorOverLink());

@@ -35,13 +35,11 @@
 #include "app/gui/file_dialogs.h"
 #include "engine/search/user_prompt.h"
 #include "storage/registers/undo_snapshots.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/app/sample_collection.h"
 #include "tests/app/temp_paths.h"
 
 namespace {
-
-std::string SamplePath() {
-  return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "sample_problems.cp").string();
-}
 
 enum class Painted { Empty, WhiteMan, BlackMan, Other };
 
@@ -101,7 +99,7 @@ class MainWindowTest : public ::testing::Test {
       lastQuestion = text;
       return kAnswerNo;
     });
-    OpenCollectionFile(SamplePath());
+    OpenCollectionFile(SampleCollectionPath());
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   }
@@ -333,17 +331,10 @@ TEST_F(MainWindowTest, LanguageCommandsRewriteTheMenusAndStoreTheLanguage) {
   EXPECT_NE(exitTexts[1], exitTexts[2]);
 }
 
-// Records the engine's messages and answers its questions.
-class RecordingPrompt : public IUserPrompt {
+// Records the engine's messages; questions are answered Ok unless a test says otherwise.
+class RecordingPrompt : public main_window_fixture::RecordingPrompt {
  public:
-  TPromptAnswer Ask(TPromptKind, const std::string& title, const std::string& text, TPromptAnswer) override {
-    titles.push_back(title);
-    texts.push_back(text);
-    return answer;
-  }
-  void RequestRepaint() override {}
-  std::vector<std::string> titles, texts;
-  TPromptAnswer answer = TPromptAnswer::Ok;
+  RecordingPrompt() : main_window_fixture::RecordingPrompt(TPromptAnswer::Ok) {}
 };
 
 bool ItemEnabled(MainWindow* window, int command) {

@@ -30,6 +30,7 @@
 #include "problems/fen.h"
 #include "problems/problem.h"
 #include "tests/app/language_guard.h"
+#include "tests/app/solve_test_support.h"
 #include "tests/app/temp_paths.h"
 #include "tests/position/test_boards.h"
 #include "tests/support/oracle.h"
@@ -183,53 +184,22 @@ TEST(OneMovePlay, OpeningTermsOnlyInTheFirstPlies) {
 
 // ---- the thread from the window ----
 
-class RecordingPrompt : public IUserPrompt {
- public:
-  struct TMessage {
-    TPromptKind kind;
-    std::string title, text;
-  };
-  TPromptAnswer Ask(TPromptKind kind, const std::string& title, const std::string& text,
-                    TPromptAnswer defaultAnswer) override {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_messages.push_back({kind, title, text});
-    return defaultAnswer;
-  }
-  void RequestRepaint() override {}
-  void LogNote(const std::string&) override {}
-  std::vector<TMessage> Messages() {
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_messages;
-  }
-
- private:
-  std::mutex m_lock;
-  std::vector<TMessage> m_messages;
-};
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QTest::qWait(5);
-  }
-  return true;
-}
+using solve_test_support::AnswerNavigationQuestionsNo;
+using solve_test_support::PostGuiWorkToThisThread;
+using solve_test_support::SolvePrompt;
+using solve_test_support::WaitUntil;
 
 class OneMoveThreadTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Every question takes its offered default.
+    prompt.questionsTakeDefault = true;
     SetUserPrompt(&prompt);
-    SetGuiThreadPoster([](std::function<void()> work) {
-      QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
-    });
+    PostGuiWorkToThisThread();
     board = std::make_unique<BoardView>();
     presenter = std::make_unique<SolvePresenter>(board.get());
     presenter->SetAnimationPauseMs(20);
-    TNavigationHooks hooks;
-    hooks.ask = [](const std::string&, const std::string&, bool) { return kAnswerNo; };
-    SetNavigationHooks(std::move(hooks));
+    AnswerNavigationQuestionsNo();
     presentedBefore = OneMoveResultsPresented().load();
   }
   void TearDown() override {
@@ -242,9 +212,7 @@ class OneMoveThreadTest : public ::testing::Test {
     if (!tempFile.empty()) std::filesystem::remove(tempFile);
   }
   void OpenCollectionText(const std::string& problems) {
-    tempFile = UniqueTempPath("one_move", ".cp");
-    std::ofstream(tempFile) << "UTF-8\n\n\n" << problems;
-    OpenCollectionFile(tempFile.string());
+    tempFile = solve_test_support::OpenCollectionText("one_move", problems);
   }
   // The next result has been presented completely.
   bool WaitDone() {
@@ -258,7 +226,7 @@ class OneMoveThreadTest : public ::testing::Test {
     return done;
   }
 
-  RecordingPrompt prompt;
+  SolvePrompt prompt;
   int presentedBefore = 0;
   std::unique_ptr<BoardView> board;
   std::unique_ptr<SolvePresenter> presenter;

@@ -41,6 +41,8 @@
 #include "problems/problem.h"
 #include "storage/registers/undo_snapshots.h"
 #include "tests/app/language_guard.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/app/sample_collection.h"
 #include "tests/app/temp_paths.h"
 #include "tests/position/test_boards.h"
 
@@ -48,23 +50,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string SamplePath() {
-  return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "sample_problems.cp").string();
-}
-
-class RecordingPrompt : public IUserPrompt {
- public:
-  TPromptAnswer Ask(TPromptKind, const std::string& title, const std::string& text, TPromptAnswer) override {
-    titles.push_back(title);
-    texts.push_back(text);
-    return answer;
-  }
-  void RequestRepaint() override {}
-  std::vector<std::string> titles, texts;
-  TPromptAnswer answer = TPromptAnswer::Yes;
-};
-
-uint8_t Sq(const char* name) { return MakeSquare(name[0] - 'a', name[1] - '1'); }
+using main_window_fixture::RecordingPrompt;
+using main_window_fixture::Sq;
 
 class WindowProcedureTest : public ::testing::Test {
  protected:
@@ -108,7 +95,7 @@ class WindowProcedureTest : public ::testing::Test {
     window = std::make_unique<MainWindow>();
     window->SetQuestionAnswerer([](const std::string&, const std::string&, bool) { return kAnswerNo; });
     window->SetErrorReporter([this](const std::string&, const std::string& text) { errors.push_back(text); });
-    OpenCollectionFile(SamplePath());
+    OpenCollectionFile(SampleCollectionPath());
     ClearSnapshotStacks();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

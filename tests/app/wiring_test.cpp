@@ -46,28 +46,14 @@
 #include "problems/used_tags.h"
 #include "storage/registers/undo_snapshots.h"
 #include "tests/app/language_guard.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/app/sample_collection.h"
 #include "tests/app/temp_paths.h"
 
 namespace {
 
-std::string SamplePath() {
-  return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "sample_problems.cp").string();
-}
-
-// Records the program's messages and answers its questions.
-class AnsweringPrompt : public IUserPrompt {
- public:
-  TPromptAnswer Ask(TPromptKind, const std::string& title, const std::string& text, TPromptAnswer) override {
-    titles.push_back(title);
-    texts.push_back(text);
-    return answer;
-  }
-  void RequestRepaint() override {}
-  std::vector<std::string> titles, texts;
-  TPromptAnswer answer = TPromptAnswer::Yes;
-};
-
-uint8_t Sq(const char* name) { return MakeSquare(name[0] - 'a', name[1] - '1'); }
+using AnsweringPrompt = main_window_fixture::RecordingPrompt;
+using main_window_fixture::Sq;
 
 class WiringTest : public ::testing::Test {
  protected:
@@ -79,7 +65,7 @@ class WiringTest : public ::testing::Test {
       return questionAnswer;
     });
     window->SetErrorReporter([this](const std::string&, const std::string& text) { errors.push_back(text); });
-    OpenCollectionFile(SamplePath());
+    OpenCollectionFile(SampleCollectionPath());
     ClearSnapshotStacks();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
