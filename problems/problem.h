@@ -364,6 +364,11 @@ struct TProblem {
   void CollectVariantBranches(const TChessboard* position, TVariantSetsByPosition* divergedAt,
                               TVariantSetsByPosition* followingAt, TVariantSetsByMove* nextMoves) const;
 
+  // Settings of the window's heuristics dialog that the engine does not read
+  // (app/core/heuristics_validation.h): freed with the problem; a copy
+  // starts without them. Guarded by the dialog's own lock.
+  mutable std::shared_ptr<void> m_pHeuristicsExtras;
+
  private:
   void BuildContainers();
   void FinishPositionCommand();

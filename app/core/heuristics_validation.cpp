@@ -128,22 +128,22 @@ std::mutex& ExtrasLock() {
   static std::mutex lock;
   return lock;
 }
-std::map<const TProblem*, std::unique_ptr<THeuristicsExtras>>& ExtrasTable() {
-  static std::map<const TProblem*, std::unique_ptr<THeuristicsExtras>> table;
-  return table;
-}
 }  // namespace
 
+// The record lives with the problem, so a problem freed and another made at
+// its address never share one.
 THeuristicsExtras& HeuristicsExtrasOf(const TProblem* problem) {
+  static THeuristicsExtras none;  // the record of "no problem"
+  if (problem == nullptr) return none;
   std::lock_guard<std::mutex> guard(ExtrasLock());
-  std::unique_ptr<THeuristicsExtras>& slot = ExtrasTable()[problem];
-  if (!slot) slot = std::make_unique<THeuristicsExtras>();
-  return *slot;
+  if (!problem->m_pHeuristicsExtras) problem->m_pHeuristicsExtras = std::make_shared<THeuristicsExtras>();
+  return *static_cast<THeuristicsExtras*>(problem->m_pHeuristicsExtras.get());
 }
 
 void ForgetHeuristicsExtras(const TProblem* problem) {
+  if (problem == nullptr) return;
   std::lock_guard<std::mutex> guard(ExtrasLock());
-  ExtrasTable().erase(problem);
+  problem->m_pHeuristicsExtras.reset();
 }
 
 THeuristicsServices& HeuristicsServices() {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -594,3 +595,19 @@ TEST_F(HeuristicsValidationTest, OnePromptAtATime) {
 }
 
 }  // namespace
+
+// The dialog's extra settings live and die with their problem: a problem
+// made after another was freed (often at the same address) starts clean.
+TEST(HeuristicsExtras, LiveAndDieWithTheirProblem) {
+  auto first = std::make_unique<TProblem>(1u);
+  HeuristicsExtrasOf(first.get()).kingZoneCaptures = true;
+  EXPECT_TRUE(HeuristicsExtrasOf(first.get()).kingZoneCaptures);
+  ForgetHeuristicsExtras(first.get());
+  EXPECT_FALSE(HeuristicsExtrasOf(first.get()).kingZoneCaptures);
+  HeuristicsExtrasOf(first.get()).kingZoneCaptures = true;
+  first.reset();
+  for (int i = 0; i < 4; ++i) {
+    auto next = std::make_unique<TProblem>(1u);
+    EXPECT_FALSE(HeuristicsExtrasOf(next.get()).kingZoneCaptures) << i;
+  }
+}
