@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "app/core/command_ids.h"
+#include "app/core/progress_receiver.h"
 #include "app/core/view_state.h"
 #include "app/gui/main_window.h"
 #include "engine/position/language.h"
@@ -285,7 +286,10 @@ void InPlaceEditors::CreateRemainingMovesCheckbox() {
     auto* box = new QCheckBox(m_host.ClientArea());
     box->setObjectName(QStringLiteral("remainingMovesCheckbox"));
     box->setGeometry(610, 494, 9, 10);
-    connect(box, &QCheckBox::toggled, this, [this](bool checked) { m_remainingMovesFlag = checked; });
+    connect(box, &QCheckBox::toggled, this, [this](bool checked) {
+      m_remainingMovesFlag = checked;
+      SetNumberLabels(checked);  // the progress line numbers its moves by the plies left
+    });
     m_remainingMoves = box;
     box->show();
   } catch (...) {

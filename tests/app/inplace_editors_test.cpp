@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/core/move_takeback.h"
+#include "app/core/progress_receiver.h"
 #include "app/core/navigation.h"
 #include "app/core/problem_fields_model.h"
 #include "app/core/view_state.h"
@@ -273,6 +274,9 @@ TEST_F(InPlaceEditorsTest, RemainingMovesCheckboxIsMadeOnce) {
   EXPECT_FALSE(editors.RemainingMovesFlag());
   box->click();
   EXPECT_TRUE(editors.RemainingMovesFlag());
+  EXPECT_TRUE(ProgressPanelState().numberLabels);  // the progress line counts the plies left
+  box->click();
+  EXPECT_FALSE(ProgressPanelState().numberLabels);
 }
 
 }  // namespace
