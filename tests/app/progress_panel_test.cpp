@@ -15,6 +15,7 @@
 #include "app/core/view_state.h"
 #include "engine/heuristics/heuristic_flags.h"
 #include "problems/problem.h"
+#include "tests/app/reported_line.h"
 #include "tests/position/test_boards.h"
 
 namespace {
@@ -22,35 +23,13 @@ namespace {
 constexpr int32_t kPanelProblemId = 4242;
 
 // Qb1-b2 Ka8-a7 Qb2-b3 below a root of a problem; the report shows the first two moves.
-struct TPanelLine {
-  TProblem problem{1u};
-  ContextBoard root;
-  std::deque<TChessboard> plies;
-
-  TPanelLine() : root(ContextBoardFromFen("k7/8/1K6/8/8/8/8/1Q6 w - -", 5)) {
-    problem.m_nId = kPanelProblemId;
-    problem.m_nMultithreadingLevels = 1;
-    problem.m_nThreadsPerLevel = 1;
-    root->m_pProblem = &problem;
-    root->m_cPass = 2;
-    Play(1, 9);
-    Play(56, 48);
-    Play(9, 17);
+// The reported line with a heuristic word and progress figures to paint.
+struct TPanelLine : TReportedLine {
+  TPanelLine() : TReportedLine(kPanelProblemId) {
     plies.back().Heur = SH_ASSERTBLACKKINGSURROUNDED;
     problem.m_fProgressPercent = 50.0f;
     problem.m_nSearchNodes = 987654;
   }
-  void Play(Square from, Square to) {
-    TChessboard* parent = plies.empty() ? root.get() : &plies.back();
-    TChessboard next = *parent;
-    next.m_pParent = parent;
-    next.m_LastMove = {from, to, 0, 0};
-    next.m_aBoard[to] = parent->m_aBoard[from];
-    next.m_aBoard[from] = 0;
-    next.m_shPliesLeft = static_cast<uint16_t>(parent->m_shPliesLeft - 1);
-    plies.push_back(next);
-  }
-  TChessboard* Reporter() { return &plies.back(); }
 };
 
 class ProgressPanelTest : public testing::Test {

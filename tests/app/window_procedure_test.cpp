@@ -40,6 +40,7 @@
 #include "problems/options_file.h"
 #include "problems/problem.h"
 #include "storage/registers/undo_snapshots.h"
+#include "tests/app/reported_line.h"
 #include "tests/app/language_guard.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/app/sample_collection.h"
@@ -264,34 +265,6 @@ TEST_F(WindowProcedureTest, EnablingRuleOfTheReorderItems) {
     EXPECT_EQ(MainWindow::ProgressEntryReorderable(c.manual, c.pliesMade, c.fixedLevels), c.enabled)
         << c.manual << " " << c.pliesMade << " " << c.fixedLevels;
 }
-
-// A line of three plies of the current problem's id, reported by a searching thread.
-struct TReportedLine {
-  TProblem problem{1u};
-  ContextBoard root;
-  std::deque<TChessboard> plies;
-
-  explicit TReportedLine(int32_t id) : root(ContextBoardFromFen("k7/8/1K6/8/8/8/8/1Q6 w - -", 5)) {
-    problem.m_nId = id;
-    problem.m_nMultithreadingLevels = 1;
-    problem.m_nThreadsPerLevel = 1;
-    root->m_pProblem = &problem;
-    root->m_cPass = 2;
-    Play(1, 9);
-    Play(56, 48);
-    Play(9, 17);
-  }
-  void Play(Square from, Square to) {
-    TChessboard* parent = plies.empty() ? root.get() : &plies.back();
-    TChessboard next = *parent;
-    next.m_pParent = parent;
-    next.m_LastMove = {from, to, 0, 0};
-    next.m_aBoard[to] = parent->m_aBoard[from];
-    next.m_aBoard[from] = 0;
-    next.m_shPliesLeft = static_cast<uint16_t>(parent->m_shPliesLeft - 1);
-    plies.push_back(next);
-  }
-};
 
 TEST_F(WindowProcedureTest, RightPressOnAProgressEntryOpensItsMenuAndReordersThatMove) {
   OpenWindow();
